@@ -1,0 +1,13 @@
+# The Inter typeface ships inside the binary; the font files come from Debian's fonts-inter.
+set(MORVIK_INTER_DIR "/usr/share/fonts/opentype/inter" CACHE PATH "Folder holding the Inter .otf files")
+set(MORVIK_INTER_WEIGHTS Regular Medium SemiBold Bold ExtraBold)
+set(MORVIK_INTER_FILES "")
+foreach(weight IN LISTS MORVIK_INTER_WEIGHTS)
+  set(src "${MORVIK_INTER_DIR}/Inter-${weight}.otf")
+  if(NOT EXISTS "${src}")
+    message(FATAL_ERROR "Inter font missing: ${src} (scripts/setup-deps installs fonts-inter)")
+  endif()
+  set(dst "${CMAKE_BINARY_DIR}/fonts/Inter-${weight}.otf")
+  configure_file("${src}" "${dst}" COPYONLY)
+  list(APPEND MORVIK_INTER_FILES "${dst}")
+endforeach()

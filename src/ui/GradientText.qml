@@ -1,0 +1,9 @@
+import QtQuick
+import Morvik.Ui
+
+// Title text in a given style, coloured as main text.
+Text {
+    color: AppColors.textPrimary
+    font: AppTheme.headlineMedium
+    wrapMode: Text.Wrap
+}

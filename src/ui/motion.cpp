@@ -1,0 +1,227 @@
+#include "motion.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace Motion {
+
+double easeInOutCubic(double x)
+{
+    x = std::clamp(x, 0.0, 1.0);
+    return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
+}
+
+double easeOutCubic(double x)
+{
+    x = std::clamp(x, 0.0, 1.0);
+    return 1 - std::pow(1 - x, 3);
+}
+
+double intervalProgress(Interval interval, double t)
+{
+    if (interval.end <= interval.begin)
+        return t >= interval.end ? 1.0 : 0.0;
+    return std::clamp((t - interval.begin) / (interval.end - interval.begin), 0.0, 1.0);
+}
+
+Interval staggerInterval(int index, int count)
+{
+    const double begin = std::clamp(double(index) / (count + 1), 0.0, 0.9);
+    return {begin, std::min(begin + 0.3, 1.0)};
+}
+
+double staggerProgress(int index, int count, double t)
+{
+    return easeOutCubic(intervalProgress(staggerInterval(index, count), t));
+}
+
+double staggerOffset(double progress)
+{
+    return -30.0 * (1.0 - progress);
+}
+
+Interval connectorInterval(int index, int count)
+{
+    const double begin = std::min((index + 0.5) / (count + 1), 0.95);
+    return {begin, std::min(begin + 0.25, 1.0)};
+}
+
+QColor towardWhite(const QColor &color, double amount)
+{
+    const auto mix = [amount](int c) { return int(std::lround(c + (255 - c) * amount)); };
+    return QColor(mix(color.red()), mix(color.green()), mix(color.blue()), color.alpha());
+}
+
+QColor withOpacity(const QColor &color, double opacity)
+{
+    QColor c = color;
+    c.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+double polygonRadius(int sides, double theta)
+{
+    if (sides <= 0)
+        return 1.0;
+    const double sector = 2 * M_PI / sides;
+    double local = std::fmod(theta, sector);
+    if (local < 0)
+        local += sector;
+    return std::cos(M_PI / sides) / std::cos(local - M_PI / sides);
+}
+
+namespace {
+
+constexpr int kSequence[4] = {4, 3, 6, 0}; // square, triangle, hexagon, circle
+
+QList<double> smoothed(const QList<double> &values)
+{
+    static constexpr double kKernel[5] = {1, 2, 3, 2, 1};
+    const qsizetype n = values.size();
+    QList<double> out(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int k = -2; k <= 2; ++k)
+            sum += kKernel[k + 2] * values[(i + k + n) % n];
+        out[i] = sum / 9.0;
+    }
+    return out;
+}
+
+} // namespace
+
+LoaderFrame loaderFrame(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    LoaderFrame frame;
+    const int k = int(std::floor(4 * t));
+    frame.fromSides = kSequence[k % 4];
+    frame.toSides = kSequence[(k + 1) % 4];
+    const double u = std::clamp((4 * t - k - 0.32) / 0.68, 0.0, 1.0);
+    frame.morph = easeInOutCubic(u);
+    frame.rotation = 2 * M_PI * t;
+
+    QList<double> radii(kLoaderSamples);
+    for (int i = 0; i < kLoaderSamples; ++i) {
+        const double theta = 2 * M_PI * i / kLoaderSamples;
+        const double from = polygonRadius(frame.fromSides, theta);
+        const double to = polygonRadius(frame.toSides, theta);
+        radii[i] = from + frame.morph * (to - from);
+    }
+    frame.radii = smoothed(smoothed(radii));
+    return frame;
+}
+
+double loaderRadius(QSizeF size)
+{
+    return std::min(size.width(), size.height()) / 2 - 4.8;
+}
+
+QPainterPath loaderPath(double t, QSizeF size)
+{
+    QPainterPath path;
+    const double r = loaderRadius(size);
+    if (r <= 0)
+        return path;
+    const LoaderFrame frame = loaderFrame(t);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    for (int i = 0; i < kLoaderSamples; ++i) {
+        const double angle = 2 * M_PI * i / kLoaderSamples + frame.rotation;
+        const QPointF p = centre + QPointF(std::cos(angle), std::sin(angle)) * frame.radii[i] * r;
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+bool ringComplete(double animatedValue)
+{
+    return animatedValue >= 0.999;
+}
+
+QList<LevelBar> levelBars(const QList<double> &levels, double width, double height)
+{
+    QList<LevelBar> bars;
+    const qsizetype n = levels.size();
+    if (n == 0 || height < 2)
+        return bars;
+    const double d = (width - 1.5 * (n - 1)) / n;
+    if (d <= 0)
+        return bars;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double h = std::clamp(levels[i] * height, 2.0, height);
+        const double x = i * (d + 1.5);
+        // A single bar is the newest one and fully opaque (the ramp has no step to divide by).
+        const double opacity = n == 1 ? 1.0 : 0.35 + 0.65 * double(i) / double(n - 1);
+        bars.append({QRectF(x, (height - h) / 2, d, h), opacity});
+    }
+    return bars;
+}
+
+double blurRadiusToSigma(double blurRadius)
+{
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0.0;
+}
+
+namespace {
+
+// One horizontal box pass of radius r over premultiplied ARGB rows.
+void boxPass(const QImage &src, QImage &dst, int r, bool horizontal)
+{
+    const int w = src.width();
+    const int h = src.height();
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    const double norm = 1.0 / (2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](const QImage &img, int i) -> QRgb {
+            i = std::clamp(i, -1, len);
+            if (i < 0 || i >= len)
+                return 0;
+            return horizontal ? reinterpret_cast<const QRgb *>(img.constScanLine(line))[i]
+                              : reinterpret_cast<const QRgb *>(img.constScanLine(i))[line];
+        };
+        double sum[4] = {0, 0, 0, 0};
+        for (int i = -r; i <= r; ++i) {
+            const QRgb p = at(src, i);
+            sum[0] += qAlpha(p), sum[1] += qRed(p), sum[2] += qGreen(p), sum[3] += qBlue(p);
+        }
+        for (int i = 0; i < len; ++i) {
+            const QRgb out = qRgba(int(sum[1] * norm + 0.5), int(sum[2] * norm + 0.5),
+                                   int(sum[3] * norm + 0.5), int(sum[0] * norm + 0.5));
+            if (horizontal)
+                reinterpret_cast<QRgb *>(dst.scanLine(line))[i] = out;
+            else
+                reinterpret_cast<QRgb *>(dst.scanLine(i))[line] = out;
+            const QRgb add = at(src, i + r + 1);
+            const QRgb sub = at(src, i - r);
+            sum[0] += qAlpha(add) - qAlpha(sub);
+            sum[1] += qRed(add) - qRed(sub);
+            sum[2] += qGreen(add) - qGreen(sub);
+            sum[3] += qBlue(add) - qBlue(sub);
+        }
+    }
+}
+
+} // namespace
+
+QImage blurred(const QImage &image, double sigma)
+{
+    QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (sigma <= 0 || src.isNull())
+        return src;
+    // Three box passes with this radius approximate a Gaussian of the given sigma.
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    QImage tmp(src.size(), src.format());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(src, tmp, r, true);
+        boxPass(tmp, src, r, false);
+    }
+    return src;
+}
+
+} // namespace Motion

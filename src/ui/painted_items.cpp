@@ -1,0 +1,409 @@
+#include "painted_items.h"
+
+#include "app_colors.h"
+#include "motion.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+ThemedItem::ThemedItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(AppColors::instance(), &AppColors::paletteChanged, this, [this] {
+        update();
+        if (!m_color.isValid())
+            emit colorChanged();
+    });
+}
+
+QColor ThemedItem::color() const
+{
+    return m_color.isValid() ? m_color : AppColors::accent();
+}
+
+void ThemedItem::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+    emit colorChanged();
+}
+
+void ThemedItem::resetColor()
+{
+    setColor(QColor());
+}
+
+MorvikGlyphItem::MorvikGlyphItem(QQuickItem *parent) : ThemedItem(parent)
+{
+    setImplicitSize(24, 24);
+}
+
+void MorvikGlyphItem::setGlyph(RGlyph::Kind glyph)
+{
+    if (m_glyph == glyph)
+        return;
+    m_glyph = glyph;
+    update();
+    emit glyphChanged();
+}
+
+void MorvikGlyphItem::paint(QPainter *painter)
+{
+    const double side = std::min(width(), height());
+    const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
+    paintGlyph(*painter, m_glyph, square, color(), AppColors::iconTile());
+}
+
+MorvikMarkItem::MorvikMarkItem(QQuickItem *parent) : ThemedItem(parent)
+{
+    setImplicitSize(24, 24);
+}
+
+void MorvikMarkItem::paint(QPainter *painter)
+{
+    const double side = std::min(width(), height());
+    paintMark(*painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), color());
+}
+
+MorphingLoader::MorphingLoader(QQuickItem *parent) : ThemedItem(parent)
+{
+    setImplicitSize(64, 64);
+    m_cycle.setStartValue(0.0);
+    m_cycle.setEndValue(1.0);
+    m_cycle.setDuration(Motion::kLoaderCycleMs);
+    m_cycle.setLoopCount(-1);
+    connect(&m_cycle, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { setT(v.toDouble()); });
+    m_cycle.start();
+}
+
+void MorphingLoader::setT(double t)
+{
+    if (qFuzzyCompare(m_t + 1.0, t + 1.0))
+        return;
+    m_t = t;
+    update();
+    emit tChanged();
+}
+
+bool MorphingLoader::running() const
+{
+    return m_cycle.state() == QAbstractAnimation::Running;
+}
+
+void MorphingLoader::setRunning(bool running)
+{
+    if (running == this->running())
+        return;
+    if (running)
+        m_cycle.start();
+    else
+        m_cycle.stop();
+    emit runningChanged();
+}
+
+void MorphingLoader::paint(QPainter *painter)
+{
+    const QSizeF size(width(), height());
+    const QPainterPath path = Motion::loaderPath(m_t, size);
+    if (path.isEmpty())
+        return;
+    const QColor c = color();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // Glow: the outline stroked wide and faint, then blurred.
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QImage glow((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    glow.setDevicePixelRatio(dpr);
+    glow.fill(Qt::transparent);
+    {
+        QPainter g(&glow);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(Motion::withOpacity(c, 0.22), 2.4 * 2.2));
+        g.drawPath(path);
+    }
+    glow = Motion::blurred(glow, 6 * dpr);
+    glow.setDevicePixelRatio(dpr);
+    painter->drawImage(QPointF(0, 0), glow);
+
+    painter->fillPath(path, Motion::withOpacity(c, 0.06));
+    QPen outline(c, 2.4);
+    outline.setJoinStyle(Qt::RoundJoin);
+    painter->strokePath(path, outline);
+}
+
+ProgressRing::ProgressRing(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(64, 64);
+    m_animation.setDuration(Motion::kRingAnimationMs);
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_animated = v.toDouble();
+        update();
+        emit animatedValueChanged();
+    });
+    connect(AppColors::instance(), &AppColors::paletteChanged, this, [this] {
+        update();
+        emit animatedValueChanged();
+    });
+}
+
+void ProgressRing::setValue(double value)
+{
+    value = std::clamp(value, 0.0, 1.0);
+    if (qFuzzyCompare(m_value + 1.0, value + 1.0) &&
+        m_animation.state() != QAbstractAnimation::Stopped)
+        return;
+    m_value = value;
+    m_animation.stop();
+    m_animation.setStartValue(m_animated);
+    m_animation.setEndValue(value);
+    m_animation.start();
+    emit valueChanged();
+}
+
+void ProgressRing::setStrokeWidth(double width)
+{
+    if (qFuzzyCompare(m_strokeWidth, width))
+        return;
+    m_strokeWidth = width;
+    update();
+    emit strokeWidthChanged();
+}
+
+QColor ProgressRing::arcColor() const
+{
+    return Motion::ringComplete(m_animated) ? AppColors::success() : AppColors::accent();
+}
+
+void ProgressRing::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    const double radius = (side - m_strokeWidth) / 2;
+    if (radius <= 0)
+        return;
+    const QRectF ring(width() / 2 - radius, height() / 2 - radius, 2 * radius, 2 * radius);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(AppColors::surfaceHigh(), m_strokeWidth));
+    painter->drawEllipse(ring);
+    if (m_animated <= 0)
+        return;
+    QPen arc(arcColor(), m_strokeWidth);
+    arc.setCapStyle(Qt::RoundCap);
+    painter->setPen(arc);
+    // Qt angles are counter-clockwise in 1/16 degrees from three o'clock.
+    painter->drawArc(ring, 90 * 16, -int(std::lround(m_animated * 360 * 16)));
+}
+
+LevelBars::LevelBars(QQuickItem *parent) : ThemedItem(parent) {}
+
+void LevelBars::setLevels(const QList<double> &levels)
+{
+    if (m_levels == levels)
+        return;
+    m_levels = levels;
+    update();
+    emit levelsChanged();
+}
+
+void LevelBars::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    for (const auto &bar : Motion::levelBars(m_levels, width(), height())) {
+        painter->setBrush(Motion::withOpacity(color(), bar.opacity));
+        painter->drawRoundedRect(bar.rect, 1.5, 1.5);
+    }
+}
+
+StepConnector::StepConnector(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(46, 60);
+    m_pulseAnimation.setStartValue(0.0);
+    m_pulseAnimation.setEndValue(1.0);
+    m_pulseAnimation.setDuration(1600);
+    m_pulseAnimation.setLoopCount(-1);
+    connect(&m_pulseAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_pulse = v.toDouble();
+        update();
+        emit pulseChanged();
+    });
+    connect(AppColors::instance(), &AppColors::paletteChanged, this, [this] { update(); });
+    m_pulseAnimation.start();
+}
+
+void StepConnector::setProgress(double progress)
+{
+    progress = std::clamp(progress, 0.0, 1.0);
+    if (qFuzzyCompare(m_progress + 1.0, progress + 1.0))
+        return;
+    m_progress = progress;
+    update();
+    emit progressChanged();
+}
+
+void StepConnector::setDone(bool done)
+{
+    if (m_done == done)
+        return;
+    m_done = done;
+    update();
+    emit doneChanged();
+}
+
+void StepConnector::paint(QPainter *painter)
+{
+    if (m_progress <= 0)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor base = m_done ? AppColors::success() : AppColors::accent();
+    const double y = height() / 2;
+    const double end = m_progress * width();
+    QPen line(Motion::withOpacity(base, 0.28), 2.4);
+    line.setCapStyle(Qt::RoundCap);
+    painter->setPen(line);
+    painter->drawLine(QPointF(0, y), QPointF(end, y));
+
+    if (m_progress > 0.6) {
+        const double sigma = 3;
+        const int pad = int(std::ceil(3.2 + 3 * sigma));
+        QImage dot(2 * pad, 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        {
+            QPainter d(&dot);
+            d.setRenderHint(QPainter::Antialiasing);
+            d.setPen(Qt::NoPen);
+            d.setBrush(Motion::withOpacity(base, 0.9));
+            d.drawEllipse(QPointF(pad, pad), 3.2, 3.2);
+        }
+        painter->drawImage(QPointF(m_pulse * end - pad, y - pad), Motion::blurred(dot, sigma));
+    }
+    if (m_progress > 0.9) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Motion::withOpacity(base, 0.8));
+        const QPointF tip(width(), y);
+        painter->drawPolygon(QPolygonF({tip, tip + QPointF(-7, -5), tip + QPointF(-7, 5)}));
+    }
+}
+
+Spinner::Spinner(QQuickItem *parent) : ThemedItem(parent)
+{
+    setImplicitSize(20, 20);
+    m_turn.setStartValue(0.0);
+    m_turn.setEndValue(360.0);
+    m_turn.setDuration(1000);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_angle = v.toDouble();
+        update();
+    });
+    m_turn.start();
+}
+
+void Spinner::setStrokeWidth(double width)
+{
+    if (qFuzzyCompare(m_strokeWidth, width))
+        return;
+    m_strokeWidth = width;
+    update();
+    emit strokeWidthChanged();
+}
+
+void Spinner::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height()) - m_strokeWidth;
+    if (side <= 0)
+        return;
+    QPen pen(color(), m_strokeWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    painter->setPen(pen);
+    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
+    painter->drawArc(r, int(-m_angle * 16), 270 * 16);
+}
+
+BoxShadow::BoxShadow(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void BoxShadow::setRadius(double radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    m_cache = {};
+    update();
+    emit radiusChanged();
+}
+
+void BoxShadow::setShadows(const QVariantList &shadows)
+{
+    if (m_shadows == shadows)
+        return;
+    m_shadows = shadows;
+    m_cache = {};
+    update();
+    emit shadowsChanged();
+}
+
+double BoxShadow::margin() const
+{
+    double m = 0;
+    for (const QVariant &v : m_shadows) {
+        const QVariantMap s = v.toMap();
+        const double sigma = Motion::blurRadiusToSigma(s.value(QStringLiteral("blur")).toDouble());
+        m = std::max(m, 3 * sigma + std::abs(s.value(QStringLiteral("offsetY")).toDouble()) +
+                            std::max(0.0, s.value(QStringLiteral("spread")).toDouble()));
+    }
+    return std::ceil(m);
+}
+
+void BoxShadow::paint(QPainter *painter)
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_cache.isNull() || m_cacheSize != pixels) {
+        const double m = margin();
+        const QRectF target(m, m, width() - 2 * m, height() - 2 * m);
+        QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        QPainter out(&result);
+        for (const QVariant &v : m_shadows) {
+            const QVariantMap s = v.toMap();
+            QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter l(&layer);
+                l.setRenderHint(QPainter::Antialiasing);
+                l.scale(dpr, dpr);
+                l.setPen(Qt::NoPen);
+                l.setBrush(s.value(QStringLiteral("color")).value<QColor>());
+                const double spread = s.value(QStringLiteral("spread")).toDouble();
+                const QRectF r = target.adjusted(-spread, -spread, spread, spread)
+                                     .translated(0, s.value(QStringLiteral("offsetY")).toDouble());
+                if (r.width() > 0 && r.height() > 0)
+                    l.drawRoundedRect(r, m_radius, m_radius);
+            }
+            const double sigma =
+                Motion::blurRadiusToSigma(s.value(QStringLiteral("blur")).toDouble()) * dpr;
+            out.drawImage(0, 0, Motion::blurred(layer, sigma));
+        }
+        out.end();
+        result.setDevicePixelRatio(dpr);
+        m_cache = result;
+        m_cacheSize = pixels;
+    }
+    painter->drawImage(QPointF(0, 0), m_cache);
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "glyphs.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QVariantAnimation>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+/// Base of the painted components: repaints when the palette changes, and takes an optional
+/// colour that otherwise follows the accent.
+class ThemedItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY colorChanged)
+
+public:
+    explicit ThemedItem(QQuickItem *parent = nullptr);
+
+    QColor color() const;
+    void setColor(const QColor &color);
+    void resetColor();
+
+signals:
+    void colorChanged();
+
+protected:
+    QColor m_color; // invalid: follow the accent
+};
+
+class MorvikGlyphItem : public ThemedItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MorvikGlyph)
+    Q_PROPERTY(RGlyph::Kind glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
+
+public:
+    explicit MorvikGlyphItem(QQuickItem *parent = nullptr);
+    RGlyph::Kind glyph() const { return m_glyph; }
+    void setGlyph(RGlyph::Kind glyph);
+    void paint(QPainter *painter) override;
+
+signals:
+    void glyphChanged();
+
+private:
+    RGlyph::Kind m_glyph = RGlyph::Learn;
+};
+
+class MorvikMarkItem : public ThemedItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MorvikMark)
+
+public:
+    explicit MorvikMarkItem(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+};
+
+/// The loading figure: square, triangle, hexagon and circle morphing into one another, one turn
+/// per 5.6-second cycle. `t` may be set while not running to show a fixed frame.
+class MorphingLoader : public ThemedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double t READ t WRITE setT NOTIFY tChanged)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+
+public:
+    explicit MorphingLoader(QQuickItem *parent = nullptr);
+    double t() const { return m_t; }
+    void setT(double t);
+    bool running() const;
+    void setRunning(bool running);
+    void paint(QPainter *painter) override;
+
+signals:
+    void tChanged();
+    void runningChanged();
+
+private:
+    QVariantAnimation m_cycle;
+    double m_t = 0.0;
+};
+
+/// A ring showing a value 0..1; the arc grows to a new value over 900 ms and turns to the
+/// success colour once complete. Children sit in its centre when anchored there.
+class ProgressRing : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+    Q_PROPERTY(double animatedValue READ animatedValue NOTIFY animatedValueChanged)
+    Q_PROPERTY(QColor arcColor READ arcColor NOTIFY animatedValueChanged)
+
+public:
+    explicit ProgressRing(QQuickItem *parent = nullptr);
+    double value() const { return m_value; }
+    void setValue(double value);
+    double strokeWidth() const { return m_strokeWidth; }
+    void setStrokeWidth(double width);
+    double animatedValue() const { return m_animated; }
+    QColor arcColor() const;
+    void paint(QPainter *painter) override;
+
+signals:
+    void valueChanged();
+    void strokeWidthChanged();
+    void animatedValueChanged();
+
+private:
+    QVariantAnimation m_animation;
+    double m_value = 0.0;
+    double m_animated = 0.0;
+    double m_strokeWidth = 7.0;
+};
+
+/// The recorder's live levels: one bar per level, the newest on the right most opaque.
+class LevelBars : public ThemedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<double> levels READ levels WRITE setLevels NOTIFY levelsChanged)
+
+public:
+    explicit LevelBars(QQuickItem *parent = nullptr);
+    QList<double> levels() const { return m_levels; }
+    void setLevels(const QList<double> &levels);
+    void paint(QPainter *painter) override;
+
+signals:
+    void levelsChanged();
+
+private:
+    QList<double> m_levels;
+};
+
+/// The line between two step cards of a guided plan, drawn to `progress` of its width.
+class StepConnector : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    Q_PROPERTY(bool done READ done WRITE setDone NOTIFY doneChanged)
+    Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
+
+public:
+    explicit StepConnector(QQuickItem *parent = nullptr);
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    bool done() const { return m_done; }
+    void setDone(bool done);
+    double pulse() const { return m_pulse; }
+    void paint(QPainter *painter) override;
+
+signals:
+    void progressChanged();
+    void doneChanged();
+    void pulseChanged();
+
+private:
+    QVariantAnimation m_pulseAnimation;
+    double m_progress = 0.0;
+    double m_pulse = 0.0;
+    bool m_done = false;
+};
+
+/// A spinning arc for busy buttons.
+class Spinner : public ThemedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+
+public:
+    explicit Spinner(QQuickItem *parent = nullptr);
+    double strokeWidth() const { return m_strokeWidth; }
+    void setStrokeWidth(double width);
+    void paint(QPainter *painter) override;
+
+signals:
+    void strokeWidthChanged();
+
+private:
+    QVariantAnimation m_turn;
+    double m_angle = 0.0;
+    double m_strokeWidth = 2.2;
+};
+
+/// Soft shadows of a rounded rectangle. Fill the target and extend by `margin` on every side;
+/// each shadow is {color, offsetY, blur, spread}.
+class BoxShadow : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(QVariantList shadows READ shadows WRITE setShadows NOTIFY shadowsChanged)
+    Q_PROPERTY(double margin READ margin NOTIFY shadowsChanged)
+
+public:
+    explicit BoxShadow(QQuickItem *parent = nullptr);
+    double radius() const { return m_radius; }
+    void setRadius(double radius);
+    QVariantList shadows() const { return m_shadows; }
+    void setShadows(const QVariantList &shadows);
+    double margin() const;
+    void paint(QPainter *painter) override;
+
+signals:
+    void radiusChanged();
+    void shadowsChanged();
+
+private:
+    double m_radius = 16.0;
+    QVariantList m_shadows;
+    QImage m_cache;
+    QSize m_cacheSize;
+};
