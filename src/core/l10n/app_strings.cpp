@@ -8,7 +8,7 @@
 
 namespace {
 
-using Table = QHash<QString, QHash<QString, QString>>;
+using Table = AppStrings::Tables;
 
 // The tables are compiled in as resources and read once, on first use.
 const Table &allTables()
@@ -55,15 +55,23 @@ QList<QString> AppStrings::tableLanguages()
 
 QString AppStrings::t(const QString &key, const StringParams &params) const
 {
-    const Table &tables = allTables();
-    const QHash<QString, QString> &english = table(QStringLiteral("en"));
-    const QHash<QString, QString> &texts = tables.contains(m_lang) ? table(m_lang) : english;
+    return lookup(allTables(), m_lang, key, params);
+}
+
+QString AppStrings::lookup(const Tables &tables, const QString &lang, const QString &key,
+                           const StringParams &params)
+{
+    static const QHash<QString, QString> none;
+    const auto en = tables.constFind(QStringLiteral("en"));
+    const QHash<QString, QString> &english = en == tables.constEnd() ? none : *en;
+    const auto own = tables.constFind(lang);
+    const QHash<QString, QString> &texts = own == tables.constEnd() ? english : *own;
 
     QString text;
     if (const auto it = texts.constFind(key); it != texts.constEnd())
         text = *it;
-    else if (const auto en = english.constFind(key); en != english.constEnd())
-        text = *en;
+    else if (const auto fallback = english.constFind(key); fallback != english.constEnd())
+        text = *fallback;
     else
         text = key;
 

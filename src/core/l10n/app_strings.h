@@ -19,6 +19,13 @@ public:
 
     QString t(const QString &key, const StringParams &params = {}) const;
 
+    using Tables = QHash<QString, QHash<QString, QString>>;
+
+    /// The lookup rule over given tables: the language's table (English when the language has
+    /// none), then English, then the key; placeholders replaced in parameter order.
+    static QString lookup(const Tables &tables, const QString &lang, const QString &key,
+                          const StringParams &params = {});
+
     /// The table of one language code (empty when the code has no table).
     static const QHash<QString, QString> &table(const QString &lang);
     /// Codes that have a table.

@@ -16,20 +16,20 @@ public:
     /// Fields to replace in `copyWith`; unset fields keep their value.
     struct Changes
     {
-        std::optional<QString> email;
-        std::optional<QString> name;
-        std::optional<QString> language;
-        std::optional<QString> learningStyle;
-        std::optional<bool> onboardingComplete;
-        std::optional<int> streak;
-        std::optional<QString> lastActiveDay;
-        std::optional<QJsonObject> progress;
-        std::optional<QStringList> recentTopics;
-        std::optional<int> xp;
-        std::optional<int> dailyGoal;
-        std::optional<int> longestStreak;
-        std::optional<QString> lastLearnDay;
-        std::optional<int> streakFreezes;
+        std::optional<QString> email = std::nullopt;
+        std::optional<QString> name = std::nullopt;
+        std::optional<QString> language = std::nullopt;
+        std::optional<QString> learningStyle = std::nullopt;
+        std::optional<bool> onboardingComplete = std::nullopt;
+        std::optional<int> streak = std::nullopt;
+        std::optional<QString> lastActiveDay = std::nullopt;
+        std::optional<QJsonObject> progress = std::nullopt;
+        std::optional<QStringList> recentTopics = std::nullopt;
+        std::optional<int> xp = std::nullopt;
+        std::optional<int> dailyGoal = std::nullopt;
+        std::optional<int> longestStreak = std::nullopt;
+        std::optional<QString> lastLearnDay = std::nullopt;
+        std::optional<int> streakFreezes = std::nullopt;
     };
 
     static constexpr int kDefaultDailyGoal = 30;

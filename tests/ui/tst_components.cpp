@@ -1,0 +1,207 @@
+#include "app_colors.h"
+#include "app_theme.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
+
+using namespace Qt::StringLiterals;
+
+// The shared components load and render without QML warnings in both palettes and in both
+// text directions, and behave as the views rely on.
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+    QList<QQmlError> m_warnings;
+
+    std::unique_ptr<QQuickWindow> load(const QString &body, bool rightToLeft = false)
+    {
+        const QString source = uR"(
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+Window {
+    width: 640; height: 480; visible: true
+    property int taps: 0
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: %1
+        LayoutMirroring.childrenInherit: true
+        %2
+    }
+})"_s.arg(rightToLeft ? u"true"_s : u"false"_s, body);
+        QQmlComponent component(&m_engine);
+        component.setData(source.toUtf8(), QUrl(u"qrc:/test/Scene.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning().noquote() << component.errorString();
+        return window;
+    }
+
+    template<typename T = QQuickItem> T *find(QQuickWindow *window, const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_engine.addImportPath(u"qrc:/"_s);
+        m_engine.setOutputWarningsToStandardError(true);
+        connect(&m_engine, &QQmlEngine::warnings, this,
+                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        AppTheme::use(false);
+    }
+
+    void loadsCleanly_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("rtl");
+        const QList<std::pair<const char *, QString>> scenes = {
+            {"GlassCard", u"GlassCard { width: 240; glow: true; interactive: true; "
+                          u"Text { text: \"Hallo\" } }"_s},
+            {"GlowButton", u"Column { GlowButton { text: \"Weiter\"; tapAction: () => {} } "
+                           u"GlowButton { text: \"Aus\" } "
+                           u"GlowButton { text: \"Lädt\"; loading: true; tapAction: () => {} } "
+                           u"Item { width: 300; height: 52; GlowButton { text: \"Breit\"; "
+                           u"expand: true; tapAction: () => {} } } }"_s},
+            {"GradientText", u"GradientText { text: \"Morvik\"; font: AppTheme.displayLarge }"_s},
+            {"ParticleBackground", u"ParticleBackground { anchors.fill: parent }"_s},
+            {"glyphs", u"Row { Repeater { model: 9; MorvikGlyph { required property int index; "
+                       u"width: 40; height: 40; glyph: index } } MorvikMark {} }"_s},
+            {"MorphingLoader", u"Row { MorphingLoader {} MorphingLoader { running: false; t: 0.45; "
+                               u"width: 8; height: 8 } }"_s},
+            {"ProgressRing", u"ProgressRing { value: 0.6; strokeWidth: 7; "
+                             u"Text { anchors.centerIn: parent; text: \"60\" } }"_s},
+            {"LevelBars", u"LevelBars { width: 120; height: 40; levels: [0.2, 0.9, 0.4] }"_s},
+            {"StepConnector", u"StepConnector { progress: 0.95; done: true }"_s},
+            {"StaggeredEntrance", u"StaggeredEntrance { index: 1; count: 3; progress: 0.4; "
+                                  u"Rectangle { width: 46; height: 60 } }"_s},
+            {"AppTextField", u"Column { AppTextField { width: 300; label: \"E-Mail\"; "
+                             u"placeholderText: \"du@beispiel.de\" } AppTextField { width: 300; "
+                             u"label: \"Passwort\"; errorText: \"Zu kurz\" } }"_s},
+            {"AppDialog", u"AppDialog { title: \"Konto löschen\"; visible: true; "
+                          u"Text { text: \"Sicher?\" } }"_s},
+            {"SnackBar", u"SnackBar { Component.onCompleted: show(\"Gespeichert\") }"_s},
+            {"BoxShadow",
+             u"BoxShadow { width: 100; height: 60; shadows: AppColors.raisedShadows }"_s},
+        };
+        for (const auto &[name, body] : scenes) {
+            for (bool light : {false, true}) {
+                for (bool rtl : {false, true}) {
+                    QTest::addRow("%s %s %s", name, light ? "light" : "dark", rtl ? "rtl" : "ltr")
+                        << body << light << rtl;
+                }
+            }
+        }
+    }
+    void loadsCleanly()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, light);
+        QFETCH(bool, rtl);
+        AppTheme::use(light);
+        auto window = load(body, rtl);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(!window->grabWindow().isNull()); // paints every item once
+        AppTheme::use(!light);                   // and again after a palette switch
+        QVERIFY(!window->grabWindow().isNull());
+        for (const auto &warning : std::as_const(m_warnings))
+            qWarning().noquote() << warning.toString();
+        QVERIFY(m_warnings.isEmpty());
+    }
+
+    void glowButtonActsOnlyWithAnAction()
+    {
+        auto window = load(uR"(
+            Column {
+                GlowButton { objectName: "plain"; text: "A" }
+                GlowButton { objectName: "busy"; text: "B"; loading: true
+                             tapAction: () => Window.window.taps++ }
+                GlowButton { objectName: "live"; text: "C"; tapAction: () => Window.window.taps++ }
+            })"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *plain = find(window.get(), "plain");
+        auto *busy = find(window.get(), "busy");
+        auto *live = find(window.get(), "live");
+        QVERIFY(plain && busy && live);
+        QVERIFY(!plain->isEnabled());
+        QCOMPARE(plain->opacity(), 0.5);
+        QVERIFY(!busy->isEnabled());
+        QCOMPARE(busy->opacity(), 1.0);
+        QVERIFY(live->isEnabled());
+
+        for (QQuickItem *button : {plain, busy, live}) {
+            const QPointF centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        }
+        QCOMPARE(window->property("taps").toInt(), 1);
+
+        live->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->property("taps").toInt(), 2);
+    }
+
+    void progressRingEndsInSuccessColour()
+    {
+        auto window = load(uR"(
+            Row {
+                ProgressRing { objectName: "full"; value: 1.0 }
+                ProgressRing { objectName: "empty"; value: 0 }
+                ProgressRing { objectName: "over"; value: 3 }
+            })"_s);
+        QVERIFY(window);
+        auto *full = find(window.get(), "full");
+        QCOMPARE(full->property("arcColor").value<QColor>(), AppColors::accent());
+        QTRY_COMPARE(full->property("animatedValue").toDouble(), 1.0);
+        QCOMPARE(full->property("arcColor").value<QColor>(), AppColors::success());
+        QCOMPARE(find(window.get(), "empty")->property("animatedValue").toDouble(), 0.0);
+        QCOMPARE(find(window.get(), "over")->property("value").toDouble(), 1.0);
+        AppTheme::use(true);
+        QCOMPARE(full->property("arcColor").value<QColor>(), QColor::fromRgba(0xFF1B7B31));
+    }
+
+    void paletteSwitchRecoloursOpenViews()
+    {
+        auto window = load(uR"(
+            Column {
+                GlassCard { objectName: "card"; width: 100; height: 60 }
+                MorvikGlyph { objectName: "glyph" }
+                Text { objectName: "label"; color: AppColors.textPrimary; text: "x" }
+            })"_s);
+        QVERIFY(window);
+        auto *glyph = find(window.get(), "glyph");
+        auto *label = find(window.get(), "label");
+        QCOMPARE(glyph->property("color").value<QColor>(), QColor::fromRgba(0xFFE0A030));
+        QCOMPARE(label->property("color").value<QColor>(), QColor::fromRgba(0xFFECECEC));
+        AppTheme::use(true);
+        QCOMPARE(glyph->property("color").value<QColor>(), QColor::fromRgba(0xFFAF7211));
+        QCOMPARE(label->property("color").value<QColor>(), QColor::fromRgba(0xFF16161A));
+        // A card samples its border right where nothing covers it: the palette's border colour.
+        const QImage shot = window->grabWindow();
+        auto *card = find(window.get(), "card");
+        const QPoint edge = card->mapToScene(QPointF(50, 0)).toPoint();
+        QCOMPARE(shot.pixelColor(edge * shot.devicePixelRatio()).rgb(),
+                 QColor::fromRgba(0xFFE0DED7).rgb());
+    }
+};
+
+QTEST_MAIN(TestComponents)
+#include "tst_components.moc"
