@@ -252,7 +252,7 @@ ApplicationWindow {
                             Text { text: GalleryStrings.t("module1"); color: AppColors.textPrimary; font.family: AppTheme.fontFamily; font.pixelSize: 17; font.bold: true }
                             Text { width: parent.width; text: GalleryStrings.t("module1Desc"); wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: 13 }
                         }
-                        MorvikGlyph { anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; glyph: RGlyph.Arrow; color: AppColors.textMuted }
+                        MorvikGlyph { anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; glyph: RGlyph.Arrow; color: AppColors.textMuted; mirrored: GalleryStrings.rightToLeft }
                     }
                 }
             }
@@ -299,6 +299,7 @@ ApplicationWindow {
                             visible: index < 4
                             width: 46; height: 60
                             done: index < 2
+                            mirrored: GalleryStrings.rightToLeft
                             progress: Entrance.connectorProgress(index, 5, steps.progress)
                         }
                     }
@@ -312,7 +313,7 @@ ApplicationWindow {
         id: dialog
         title: GalleryStrings.t("deleteAccount")
         Text {
-            width: parent.width
+            width: dialog.availableWidth
             wrapMode: Text.Wrap
             text: GalleryStrings.t("deleteAccountConfirm")
             color: AppColors.textSecondary

@@ -57,6 +57,7 @@ int main(int argc, char *argv[])
     const QString shot = qEnvironmentVariable("MORVIK_GALLERY_SHOT");
     if (!shot.isEmpty()) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        window->resize(1280, 1320); // tall enough for every section
         // Let entrance animations settle, grab, switch the palette, grab again.
         QTimer::singleShot(2500, window, [window, shot] {
             window->grabWindow().save(shot + QStringLiteral("-dark.png"));

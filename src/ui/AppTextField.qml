@@ -10,7 +10,7 @@ TextField {
     property string errorText
 
     readonly property real labelSpace: root.label.length > 0 ? 18 : 0
-    readonly property real errorSpace: root.errorText.length > 0 ? 22 : 0
+    readonly property real errorSpace: root.errorText.length > 0 ? errorLabel.implicitHeight + 8 : 0
 
     color: AppColors.textPrimary
     placeholderTextColor: AppColors.textMuted
@@ -45,12 +45,13 @@ TextField {
     }
 
     Text {
+        id: errorLabel
         visible: root.errorText.length > 0
         x: AppTheme.fieldPadding
         y: root.height - root.errorSpace + 4
         width: root.width - 2 * AppTheme.fieldPadding
         text: root.errorText
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         color: AppColors.danger
         font.family: AppTheme.fontFamily
         font.pixelSize: 12

@@ -39,6 +39,23 @@ void ThemedItem::resetColor()
     setColor(QColor());
 }
 
+void ThemedItem::setMirrored(bool mirrored)
+{
+    if (m_mirrored == mirrored)
+        return;
+    m_mirrored = mirrored;
+    update();
+    emit mirroredChanged();
+}
+
+void ThemedItem::mirror(QPainter *painter) const
+{
+    if (!m_mirrored)
+        return;
+    painter->translate(width(), 0);
+    painter->scale(-1, 1);
+}
+
 MorvikGlyphItem::MorvikGlyphItem(QQuickItem *parent) : ThemedItem(parent)
 {
     setImplicitSize(24, 24);
@@ -55,6 +72,7 @@ void MorvikGlyphItem::setGlyph(RGlyph::Kind glyph)
 
 void MorvikGlyphItem::paint(QPainter *painter)
 {
+    mirror(painter);
     const double side = std::min(width(), height());
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
     paintGlyph(*painter, m_glyph, square, color(), AppColors::iconTile());
@@ -216,6 +234,7 @@ void LevelBars::setLevels(const QList<double> &levels)
 
 void LevelBars::paint(QPainter *painter)
 {
+    mirror(painter);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     for (const auto &bar : Motion::levelBars(m_levels, width(), height())) {
@@ -224,9 +243,8 @@ void LevelBars::paint(QPainter *painter)
     }
 }
 
-StepConnector::StepConnector(QQuickItem *parent) : QQuickPaintedItem(parent)
+StepConnector::StepConnector(QQuickItem *parent) : ThemedItem(parent)
 {
-    setAntialiasing(true);
     setImplicitSize(46, 60);
     m_pulseAnimation.setStartValue(0.0);
     m_pulseAnimation.setEndValue(1.0);
@@ -237,7 +255,6 @@ StepConnector::StepConnector(QQuickItem *parent) : QQuickPaintedItem(parent)
         update();
         emit pulseChanged();
     });
-    connect(AppColors::instance(), &AppColors::paletteChanged, this, [this] { update(); });
     m_pulseAnimation.start();
 }
 
@@ -265,7 +282,8 @@ void StepConnector::paint(QPainter *painter)
     if (m_progress <= 0)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
-    const QColor base = m_done ? AppColors::success() : AppColors::accent();
+    mirror(painter);
+    const QColor base = m_done ? AppColors::success() : color();
     const double y = height() / 2;
     const double end = m_progress * width();
     QPen line(Motion::withOpacity(base, 0.28), 2.4);

@@ -10,12 +10,13 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-/// Base of the painted components: repaints when the palette changes, and takes an optional
-/// colour that otherwise follows the accent.
+/// Base of the painted components: repaints when the palette changes, takes an optional colour
+/// that otherwise follows the accent, and draws mirrored for right-to-left layouts.
 class ThemedItem : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY colorChanged)
+    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
 
 public:
     explicit ThemedItem(QQuickItem *parent = nullptr);
@@ -23,12 +24,19 @@ public:
     QColor color() const;
     void setColor(const QColor &color);
     void resetColor();
+    bool mirrored() const { return m_mirrored; }
+    void setMirrored(bool mirrored);
 
 signals:
     void colorChanged();
+    void mirroredChanged();
 
 protected:
+    /// Flips the painter horizontally when mirrored; call first in paint().
+    void mirror(QPainter *painter) const;
+
     QColor m_color; // invalid: follow the accent
+    bool m_mirrored = false;
 };
 
 class MorvikGlyphItem : public ThemedItem
@@ -140,7 +148,7 @@ private:
 };
 
 /// The line between two step cards of a guided plan, drawn to `progress` of its width.
-class StepConnector : public QQuickPaintedItem
+class StepConnector : public ThemedItem
 {
     Q_OBJECT
     QML_ELEMENT
