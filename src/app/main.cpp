@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickStyle>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("morvik_learning"));
     QGuiApplication::setOrganizationName(QStringLiteral("Morvik"));
+    // Our theme customises the Basic style; the platform default differs between systems.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppTheme::use(false);
 
     QQmlApplicationEngine engine;

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
     if (!logo.isEmpty())
         return renderLogo(logo);
 
+    // Our theme customises the Basic style; the platform default differs between systems.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppTheme::use(false);
 
     QQmlApplicationEngine engine;

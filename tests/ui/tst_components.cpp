@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <memory>
@@ -54,6 +55,7 @@ Window {
 private slots:
     void initTestCase()
     {
+        QQuickStyle::setStyle(u"Basic"_s);
         m_engine.addImportPath(u"qrc:/"_s);
         m_engine.setOutputWarningsToStandardError(true);
         connect(&m_engine, &QQmlEngine::warnings, this,
