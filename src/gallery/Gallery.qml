@@ -313,7 +313,7 @@ ApplicationWindow {
         id: dialog
         title: GalleryStrings.t("deleteAccount")
         Text {
-            width: dialog.availableWidth
+            width: 380
             wrapMode: Text.Wrap
             text: GalleryStrings.t("deleteAccountConfirm")
             color: AppColors.textSecondary
