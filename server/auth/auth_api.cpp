@@ -1,0 +1,895 @@
+#include "auth_api.h"
+
+#include "crypto.h"
+#include "jwt.h"
+#include "mailer.h"
+#include "store/database.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int kMinPassword = 6;
+constexpr int kMaxPassword = 1024;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString hashText(const QString &token)
+{
+    return QString::fromLatin1(Crypto::sha256(token.toUtf8()).toHex());
+}
+
+std::optional<QJsonObject> jsonBody(const Request &r)
+{
+    if (r.body.trimmed().isEmpty())
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+QString bearer(const Request &r)
+{
+    const QByteArray header = r.header("authorization");
+    if (header.size() > 7 && header.left(7).toLower() == "bearer ")
+        return QString::fromLatin1(header.mid(7).trimmed());
+    return {};
+}
+
+qint64 secondsSince(const QString &timestamp)
+{
+    const QDateTime when = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
+    if (!when.isValid())
+        return std::numeric_limits<qint64>::max();
+    return when.secsTo(QDateTime::currentDateTimeUtc());
+}
+
+QString formValue(const QByteArray &body, const QString &key)
+{
+    QUrlQuery form(QString::fromUtf8(QByteArray(body).replace('+', ' ')));
+    return form.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+bool prefersGerman(const Request &r)
+{
+    return r.header("accept-language").trimmed().toLower().startsWith("de");
+}
+
+} // namespace
+
+bool plausibleEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    return email.size() <= 320 && pattern.match(email).hasMatch();
+}
+
+bool pkceWellFormed(const QString &value)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z0-9._~-]{43,128}$)"));
+    return pattern.match(value).hasMatch();
+}
+
+bool pkceMatches(const QString &verifier, const QString &challenge, const QString &method)
+{
+    const QByteArray expected = challenge.toLatin1();
+    if (method.compare(QLatin1String("plain"), Qt::CaseInsensitive) == 0)
+        return Crypto::equalConstantTime(verifier.toLatin1(), expected);
+    const QByteArray computed = Crypto::base64Url(Crypto::sha256(verifier.toLatin1()));
+    return Crypto::equalConstantTime(computed, expected);
+}
+
+AuthApi::AuthApi(const BackendConfig &config, Database &db, Mailer &mailer)
+    : m_config(config)
+    , m_db(db)
+    , m_mailer(mailer)
+    , m_signInByAddress(config.signInPerAddress, config.rateWindowSeconds)
+    , m_signInFailuresByAccount(config.signInPerAccount, config.rateWindowSeconds)
+    , m_signUpByAddress(config.signUpPerAddress, config.rateWindowSeconds)
+    , m_recoverByAccount(1, config.recoverIntervalSeconds)
+    , m_recoverByAddress(config.signInPerAddress, config.rateWindowSeconds)
+{
+}
+
+Response AuthApi::error(const Request &r, int status, const QString &code, const QString &message,
+                        const QJsonObject &extra) const
+{
+    QJsonObject body = extra;
+    const QByteArray version = r.header("x-supabase-api-version");
+    if (!version.isEmpty()) {
+        body.insert(QStringLiteral("code"), code);
+        body.insert(QStringLiteral("message"), message);
+        Response response = Response::json(status, body);
+        response.withHeader("X-Supabase-Api-Version", version);
+        return response;
+    }
+    body.insert(QStringLiteral("code"), status);
+    body.insert(QStringLiteral("error_code"), code);
+    body.insert(QStringLiteral("msg"), message);
+    return Response::json(status, body);
+}
+
+QCoro::Task<Response> AuthApi::handle(Request r, QString path)
+{
+    const QByteArray &m = r.method;
+    if (path == QLatin1String("/signup") && m == "POST")
+        co_return co_await signUp(r);
+    if (path == QLatin1String("/token") && m == "POST")
+        co_return co_await token(r);
+    if (path == QLatin1String("/recover") && m == "POST")
+        co_return co_await recover(r);
+    if (path == QLatin1String("/verify") && m == "GET")
+        co_return verifyPage(r);
+    if (path == QLatin1String("/verify") && m == "POST")
+        co_return co_await verifySubmit(r);
+    if (path == QLatin1String("/user") && m == "GET")
+        co_return getUser(r);
+    if (path == QLatin1String("/user") && m == "PUT")
+        co_return co_await updateUser(r);
+    if (path == QLatin1String("/user") && m == "DELETE")
+        co_return deleteUser(r);
+    if (path == QLatin1String("/logout") && m == "POST")
+        co_return logout(r);
+    if (path == QLatin1String("/settings") && m == "GET")
+        co_return settings();
+    if (path == QLatin1String("/health") && m == "GET")
+        co_return Response::json(200, QJsonObject{{QStringLiteral("name"), QStringLiteral("morvik-backend")},
+                                                  {QStringLiteral("description"), QStringLiteral("auth")}});
+    co_return error(r, 404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+}
+
+// ---- users and sessions ----------------------------------------------------------------------
+
+std::optional<AuthApi::UserRow> AuthApi::userById(const QString &id) const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral(
+                                "SELECT id, email, password_hash, user_metadata, created_at, "
+                                "updated_at, email_confirmed_at, last_sign_in_at, recovery_sent_at "
+                                "FROM users WHERE id = ?"),
+                            {id});
+    if (!q.next())
+        return std::nullopt;
+    UserRow u{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+              q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
+              q.value(7).toString(), q.value(8).toString(),
+              QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object()};
+    return u;
+}
+
+std::optional<AuthApi::UserRow> AuthApi::userByEmail(const QString &email) const
+{
+    const auto id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email});
+    if (!id)
+        return std::nullopt;
+    return userById(id->toString());
+}
+
+QJsonObject AuthApi::userJson(const UserRow &u) const
+{
+    const QJsonObject appMetadata{{QStringLiteral("provider"), QStringLiteral("email")},
+                                  {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
+    const QJsonObject identity{
+        {QStringLiteral("identity_id"), u.id},
+        {QStringLiteral("id"), u.id},
+        {QStringLiteral("user_id"), u.id},
+        {QStringLiteral("identity_data"),
+         QJsonObject{{QStringLiteral("email"), u.email},
+                     {QStringLiteral("email_verified"), true},
+                     {QStringLiteral("phone_verified"), false},
+                     {QStringLiteral("sub"), u.id}}},
+        {QStringLiteral("provider"), QStringLiteral("email")},
+        {QStringLiteral("last_sign_in_at"), u.lastSignInAt.isEmpty() ? u.createdAt : u.lastSignInAt},
+        {QStringLiteral("created_at"), u.createdAt},
+        {QStringLiteral("updated_at"), u.updatedAt},
+        {QStringLiteral("email"), u.email},
+    };
+    QJsonObject user{
+        {QStringLiteral("id"), u.id},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("email"), u.email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"), appMetadata},
+        {QStringLiteral("user_metadata"), u.metadata},
+        {QStringLiteral("identities"), QJsonArray{identity}},
+        {QStringLiteral("created_at"), u.createdAt},
+        {QStringLiteral("updated_at"), u.updatedAt},
+        {QStringLiteral("is_anonymous"), false},
+    };
+    if (!u.emailConfirmedAt.isEmpty()) {
+        user.insert(QStringLiteral("email_confirmed_at"), u.emailConfirmedAt);
+        user.insert(QStringLiteral("confirmed_at"), u.emailConfirmedAt);
+    }
+    if (!u.lastSignInAt.isEmpty())
+        user.insert(QStringLiteral("last_sign_in_at"), u.lastSignInAt);
+    if (!u.recoverySentAt.isEmpty())
+        user.insert(QStringLiteral("recovery_sent_at"), u.recoverySentAt);
+    return user;
+}
+
+QString AuthApi::newRefreshToken(const QString &sessionId, const QString &parentHash)
+{
+    const QString token = Crypto::randomToken(24);
+    const QByteArray sealed = Crypto::seal(m_config.jwtSecret, token.toLatin1()).toBase64();
+    m_db.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, token_sealed, session_id, "
+                             "parent_hash, created_at) VALUES (?, ?, ?, ?, ?)"),
+              {hashText(token), QString::fromLatin1(sealed), sessionId,
+               parentHash.isEmpty() ? QVariant() : QVariant(parentHash), Database::now()});
+    return token;
+}
+
+QJsonObject AuthApi::sessionJson(const UserRow &user, const QString &sessionId,
+                                 const QString &refreshToken, const QString &authMethod) const
+{
+    const qint64 iat = QDateTime::currentSecsSinceEpoch();
+    const qint64 exp = iat + m_config.jwtExpirySeconds;
+    const QJsonObject claims{
+        {QStringLiteral("iss"), m_publicUrl + QStringLiteral("/auth/v1")},
+        {QStringLiteral("sub"), user.id},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("exp"), exp},
+        {QStringLiteral("iat"), iat},
+        {QStringLiteral("email"), user.email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"),
+         QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                     {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+        {QStringLiteral("user_metadata"), user.metadata},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("aal"), QStringLiteral("aal1")},
+        {QStringLiteral("amr"), QJsonArray{QJsonObject{{QStringLiteral("method"), authMethod},
+                                                       {QStringLiteral("timestamp"), iat}}}},
+        {QStringLiteral("session_id"), sessionId},
+        {QStringLiteral("is_anonymous"), false},
+    };
+    return {
+        {QStringLiteral("access_token"), QString::fromLatin1(Jwt::sign(claims, m_config.jwtSecret))},
+        {QStringLiteral("token_type"), QStringLiteral("bearer")},
+        {QStringLiteral("expires_in"), m_config.jwtExpirySeconds},
+        {QStringLiteral("expires_at"), exp},
+        {QStringLiteral("refresh_token"), refreshToken},
+        {QStringLiteral("user"), userJson(user)},
+    };
+}
+
+Response AuthApi::issueSession(const UserRow &user, const QString &authMethod)
+{
+    const QString sessionId = Crypto::uuid();
+    const QString now = Database::now();
+    m_db.exec(QStringLiteral("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)"),
+              {sessionId, user.id, now});
+    m_db.exec(QStringLiteral("UPDATE users SET last_sign_in_at = ? WHERE id = ?"), {now, user.id});
+    UserRow fresh = user;
+    fresh.lastSignInAt = now;
+    return Response::json(200, sessionJson(fresh, sessionId, newRefreshToken(sessionId, {}),
+                                           authMethod));
+}
+
+Identity AuthApi::identify(const Request &r) const
+{
+    Identity id;
+    const QString token = bearer(r);
+    if (token.isEmpty() || token == m_config.publishableKey)
+        return id;
+    id.kind = Identity::Kind::Invalid;
+    const Jwt::Verified v =
+        Jwt::verify(token.toLatin1(), m_config.jwtSecret, QDateTime::currentSecsSinceEpoch());
+    switch (v.failure) {
+    case Jwt::Failure::None:
+        break;
+    case Jwt::Failure::Expired:
+        id.failure = Identity::Failure::Expired;
+        return id;
+    case Jwt::Failure::BadSignature:
+        id.failure = Identity::Failure::BadSignature;
+        return id;
+    case Jwt::Failure::Malformed:
+        id.failure = Identity::Failure::Malformed;
+        return id;
+    }
+    const QString sub = v.claims.value(QStringLiteral("sub")).toString();
+    const QString session = v.claims.value(QStringLiteral("session_id")).toString();
+    if (sub.isEmpty() ||
+        v.claims.value(QStringLiteral("role")).toString() != QLatin1String("authenticated")) {
+        id.failure = Identity::Failure::Malformed;
+        return id;
+    }
+    // A token outlives neither its session (sign-out, password change) nor its account.
+    const auto email = m_db.scalar(QStringLiteral("SELECT u.email FROM sessions s JOIN users u "
+                                                  "ON u.id = s.user_id WHERE s.id = ? AND u.id = ?"),
+                                   {session, sub});
+    if (!email) {
+        id.failure = Identity::Failure::SessionEnded;
+        return id;
+    }
+    id.kind = Identity::Kind::User;
+    id.userId = sub;
+    id.sessionId = session;
+    id.email = email->toString();
+    return id;
+}
+
+Response AuthApi::identityError(const Request &r, const Identity &identity) const
+{
+    if (identity.kind == Identity::Kind::Anonymous)
+        return error(r, 401, QStringLiteral("no_authorization"),
+                     QStringLiteral("This endpoint requires a valid Bearer token"));
+    switch (identity.failure) {
+    case Identity::Failure::Expired:
+        return error(r, 403, QStringLiteral("bad_jwt"),
+                     QStringLiteral("invalid JWT: unable to parse or verify signature, token has "
+                                    "invalid claims: token is expired"));
+    case Identity::Failure::SessionEnded:
+        return error(r, 403, QStringLiteral("session_not_found"),
+                     QStringLiteral("Session from session_id claim in JWT does not exist"));
+    default:
+        return error(r, 403, QStringLiteral("bad_jwt"),
+                     QStringLiteral("invalid JWT: unable to parse or verify signature"));
+    }
+}
+
+// ---- sign-up and sign-in ---------------------------------------------------------------------
+
+QCoro::Task<Response> AuthApi::signUp(const Request &r)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        co_return error(r, 400, QStringLiteral("bad_json"),
+                        QStringLiteral("Could not parse request body as JSON"));
+    if (!m_signUpByAddress.take(r.remote.toString(), nowMs()))
+        co_return error(r, 429, QStringLiteral("over_request_rate_limit"),
+                        QStringLiteral("Request rate limit reached"));
+
+    const QString email = body->value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QJsonValue passwordValue = body->value(QStringLiteral("password"));
+    if (email.isEmpty())
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("To signup, please provide your email"));
+    if (!plausibleEmail(email))
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("Unable to validate email address: invalid format"));
+    if (!passwordValue.isString() || passwordValue.toString().isEmpty())
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("Signup requires a valid password"));
+    const QString password = passwordValue.toString();
+    if (password.size() < kMinPassword || password.size() > kMaxPassword)
+        co_return error(r, 422, QStringLiteral("weak_password"),
+                        QStringLiteral("Password should be at least 6 characters."),
+                        {{QStringLiteral("weak_password"),
+                          QJsonObject{{QStringLiteral("reasons"),
+                                       QJsonArray{QStringLiteral("length")}}}}});
+    const bool hasChallenge = body->contains(QStringLiteral("code_challenge"));
+    const bool hasMethod = body->contains(QStringLiteral("code_challenge_method"));
+    if (hasChallenge != hasMethod)
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
+    if (userByEmail(email))
+        co_return error(r, 422, QStringLiteral("user_already_exists"),
+                        QStringLiteral("User already registered"));
+
+    const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
+    if (hash.isEmpty())
+        co_return error(r, 500, QStringLiteral("unexpected_failure"),
+                        QStringLiteral("Could not store the password"));
+    const QString id = Crypto::uuid();
+    const QString now = Database::now();
+    const QJsonObject metadata = body->value(QStringLiteral("data")).toObject();
+    QSqlQuery insert = m_db.exec(
+        QStringLiteral("INSERT INTO users (id, email, password_hash, user_metadata, created_at, "
+                       "updated_at, email_confirmed_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, email, hash,
+         QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now, now, now});
+    if (insert.lastError().isValid()) // the same address signed up while the hash was made
+        co_return error(r, 422, QStringLiteral("user_already_exists"),
+                        QStringLiteral("User already registered"));
+    co_return issueSession(*userById(id), QStringLiteral("password"));
+}
+
+QCoro::Task<Response> AuthApi::token(const Request &r)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        co_return error(r, 400, QStringLiteral("bad_json"),
+                        QStringLiteral("Could not parse request body as JSON"));
+    const QString grant = r.queryValue(QStringLiteral("grant_type"));
+    if (grant == QLatin1String("password"))
+        co_return co_await passwordGrant(r, *body);
+    if (grant == QLatin1String("refresh_token"))
+        co_return refreshGrant(r, *body);
+    if (grant == QLatin1String("pkce"))
+        co_return pkceGrant(r, *body);
+    co_return error(r, 400, QStringLiteral("unsupported_grant_type"),
+                    QStringLiteral("unsupported_grant_type"));
+}
+
+QCoro::Task<Response> AuthApi::passwordGrant(const Request &r, const QJsonObject &body)
+{
+    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (!m_signInByAddress.take(r.remote.toString(), nowMs()))
+        co_return error(r, 429, QStringLiteral("over_request_rate_limit"),
+                        QStringLiteral("Request rate limit reached"));
+    if (email.isEmpty() || password.isEmpty())
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("missing email or phone"));
+    if (!m_signInFailuresByAccount.allows(email, nowMs()))
+        co_return error(r, 429, QStringLiteral("over_request_rate_limit"),
+                        QStringLiteral("Request rate limit reached"));
+
+    const auto user = userByEmail(email);
+    bool verified = false;
+    if (password.size() <= kMaxPassword) {
+        if (user)
+            verified = co_await QtConcurrent::run(&Crypto::verifyPassword, user->passwordHash,
+                                                  password);
+        else
+            co_await QtConcurrent::run(&Crypto::burnVerification, password);
+    }
+    if (!user || !verified) {
+        m_signInFailuresByAccount.record(email, nowMs());
+        co_return error(r, 400, QStringLiteral("invalid_credentials"),
+                        QStringLiteral("Invalid login credentials"));
+    }
+    // The account may have gone while the password was checked.
+    const auto current = userById(user->id);
+    if (!current)
+        co_return error(r, 400, QStringLiteral("invalid_credentials"),
+                        QStringLiteral("Invalid login credentials"));
+    m_signInFailuresByAccount.reset(email);
+    co_return issueSession(*current, QStringLiteral("password"));
+}
+
+Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
+{
+    const QString presented = body.value(QStringLiteral("refresh_token")).toString();
+    const Response notFound =
+        error(r, 400, QStringLiteral("refresh_token_not_found"),
+              QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    if (presented.isEmpty())
+        return notFound;
+    const QString presentedHash = hashText(presented);
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT t.session_id, t.revoked_at, s.user_id FROM "
+                                           "refresh_tokens t JOIN sessions s ON s.id = t.session_id "
+                                           "WHERE t.token_hash = ?"),
+                            {presentedHash});
+    if (!q.next())
+        return notFound;
+    const QString sessionId = q.value(0).toString();
+    const QString revokedAt = q.value(1).toString();
+    const auto user = userById(q.value(2).toString());
+    if (!user)
+        return notFound;
+
+    if (!revokedAt.isEmpty()) {
+        // A client that lost the answer to its refresh may ask again for a short while and
+        // gets the token that was issued then; any later reuse ends the whole session.
+        QSqlQuery child = m_db.exec(QStringLiteral("SELECT token_sealed FROM refresh_tokens WHERE "
+                                                   "parent_hash = ? AND revoked_at IS NULL"),
+                                    {presentedHash});
+        if (secondsSince(revokedAt) <= m_config.refreshReuseSeconds && child.next()) {
+            const auto token = Crypto::open(
+                m_config.jwtSecret, QByteArray::fromBase64(child.value(0).toString().toLatin1()));
+            if (token)
+                return Response::json(200, sessionJson(*user, sessionId,
+                                                       QString::fromLatin1(*token),
+                                                       QStringLiteral("token_refresh")));
+        }
+        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {sessionId});
+        return error(r, 400, QStringLiteral("refresh_token_already_used"),
+                     QStringLiteral("Invalid Refresh Token: Already Used"));
+    }
+
+    const QString now = Database::now();
+    m_db.transaction();
+    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE token_hash = ?"),
+              {now, presentedHash});
+    m_db.exec(QStringLiteral("UPDATE sessions SET refreshed_at = ? WHERE id = ?"), {now, sessionId});
+    const QString next = newRefreshToken(sessionId, presentedHash);
+    m_db.commit();
+    return Response::json(200, sessionJson(*user, sessionId, next, QStringLiteral("token_refresh")));
+}
+
+Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
+{
+    const QString code = body.value(QStringLiteral("auth_code")).toString();
+    const QString verifier = body.value(QStringLiteral("code_verifier")).toString();
+    if (code.isEmpty() || verifier.isEmpty())
+        return error(r, 400, QStringLiteral("validation_failed"),
+                     QStringLiteral("invalid request: both auth code and code verifier should be "
+                                    "non-empty"));
+    const QString codeHash = hashText(code);
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, code_challenge, code_challenge_method, "
+                                           "authentication_method, created_at FROM flow_states "
+                                           "WHERE auth_code_hash = ?"),
+                            {codeHash});
+    if (!q.next())
+        return error(r, 404, QStringLiteral("flow_state_not_found"),
+                     QStringLiteral("invalid flow state, no valid flow state found"));
+    const QString userId = q.value(0).toString();
+    const QString challenge = q.value(1).toString();
+    const QString method = q.value(2).toString();
+    const QString authMethod = q.value(3).toString();
+    const QString created = q.value(4).toString();
+    if (secondsSince(created) > m_config.pkceExpirySeconds) {
+        m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
+        return error(r, 422, QStringLiteral("flow_state_expired"),
+                     QStringLiteral("invalid flow state, flow state has expired"));
+    }
+    if (!pkceWellFormed(verifier) || !pkceMatches(verifier, challenge, method))
+        return error(r, 400, QStringLiteral("bad_code_verifier"),
+                     QStringLiteral("code challenge does not match previously saved code verifier"));
+    m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
+    const auto user = userById(userId);
+    if (!user)
+        return error(r, 404, QStringLiteral("flow_state_not_found"),
+                     QStringLiteral("invalid flow state, no valid flow state found"));
+    return issueSession(*user, authMethod);
+}
+
+// ---- recovery --------------------------------------------------------------------------------
+
+bool AuthApi::redirectAllowed(const QString &url) const
+{
+    if (url.isEmpty())
+        return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return false;
+    for (const QString &prefix : m_config.redirectAllowList) {
+        if (url.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QString AuthApi::verifyLink(const QString &token, const QString &redirectTo) const
+{
+    QUrl link(m_publicUrl + QStringLiteral("/auth/v1/verify"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("token"), token);
+    query.addQueryItem(QStringLiteral("type"), QStringLiteral("recovery"));
+    if (redirectAllowed(redirectTo))
+        query.addQueryItem(QStringLiteral("redirect_to"),
+                           QString::fromUtf8(QUrl::toPercentEncoding(redirectTo)));
+    link.setQuery(query);
+    return link.toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<Response> AuthApi::recover(const Request &r)
+{
+    const auto body = jsonBody(r);
+    if (!body)
+        co_return error(r, 400, QStringLiteral("bad_json"),
+                        QStringLiteral("Could not parse request body as JSON"));
+    const QString email = body->value(QStringLiteral("email")).toString().trimmed().toLower();
+    if (!plausibleEmail(email))
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("Unable to validate email address: invalid format"));
+    const QString challenge = body->value(QStringLiteral("code_challenge")).toString();
+    const QString method = body->value(QStringLiteral("code_challenge_method")).toString().toLower();
+    if (challenge.isEmpty() != method.isEmpty())
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
+    if (!challenge.isEmpty() &&
+        (!pkceWellFormed(challenge) || (method != QLatin1String("s256") && method != QLatin1String("plain"))))
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("code challenge or method is invalid"));
+    if (!m_recoverByAddress.take(r.remote.toString(), nowMs()))
+        co_return error(r, 429, QStringLiteral("over_request_rate_limit"),
+                        QStringLiteral("Request rate limit reached"));
+    if (!m_recoverByAccount.take(email, nowMs()))
+        co_return error(r, 429, QStringLiteral("over_email_send_rate_limit"),
+                        QStringLiteral("For security purposes, you can only request this after %1 "
+                                       "seconds.")
+                            .arg(m_config.recoverIntervalSeconds));
+
+    const auto user = userByEmail(email);
+    if (!user) // same answer as for a known address
+        co_return Response::json(200, QJsonObject());
+
+    const QString token = Crypto::randomToken(32);
+    const QString now = Database::now();
+    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE user_id = ? AND kind = 'recovery'"),
+              {user->id});
+    m_db.exec(QStringLiteral("INSERT INTO one_time_tokens (token_hash, user_id, kind, "
+                             "code_challenge, code_challenge_method, created_at) "
+                             "VALUES (?, ?, 'recovery', ?, ?, ?)"),
+              {hashText(token), user->id, challenge.isEmpty() ? QVariant() : QVariant(challenge),
+               method.isEmpty() ? QVariant() : QVariant(method), now});
+    m_db.exec(QStringLiteral("UPDATE users SET recovery_sent_at = ? WHERE id = ?"), {now, user->id});
+
+    const QString link = verifyLink(token, r.queryValue(QStringLiteral("redirect_to")));
+    const QString text =
+        QStringLiteral("Hallo,\n\nüber diesen Link setzt du ein neues Passwort für dein "
+                       "Morvik-Konto:\n%1\n\nDer Link gilt eine Stunde. Wenn du das nicht "
+                       "angefordert hast, ignoriere diese E-Mail einfach.\n\n---\n\n"
+                       "Hi,\n\nuse this link to set a new password for your Morvik account:\n%1\n\n"
+                       "The link is valid for one hour. If you did not ask for it, just ignore "
+                       "this email.\n")
+            .arg(link);
+    if (!co_await m_mailer.send(user->email, QStringLiteral("Morvik: neues Passwort / new password"),
+                                text))
+        co_return error(r, 500, QStringLiteral("unexpected_failure"),
+                        QStringLiteral("Error sending recovery email"));
+    co_return Response::json(200, QJsonObject());
+}
+
+Response AuthApi::passwordPage(const Request &r, const QString &token, const QString &message,
+                               bool done) const
+{
+    const bool de = prefersGerman(r);
+    const QString title = de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password");
+    QString content;
+    if (done || token.isEmpty()) {
+        content = QStringLiteral("<p>%1</p>").arg(htmlEscape(message));
+    } else {
+        content = QStringLiteral(
+                      "<form method=\"post\" action=\"%1\">"
+                      "<input type=\"hidden\" name=\"token\" value=\"%2\">"
+                      "<input type=\"hidden\" name=\"type\" value=\"recovery\">"
+                      "<label>%3<input type=\"password\" name=\"password\" minlength=\"6\" "
+                      "autocomplete=\"new-password\" required autofocus></label>"
+                      "<label>%4<input type=\"password\" name=\"password_confirm\" minlength=\"6\" "
+                      "autocomplete=\"new-password\" required></label>%5"
+                      "<button type=\"submit\">%6</button></form>")
+                      .arg(QStringLiteral("/auth/v1/verify"), htmlEscape(token),
+                           de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password"),
+                           de ? QStringLiteral("Passwort bestätigen")
+                              : QStringLiteral("Confirm password"),
+                           message.isEmpty()
+                               ? QString()
+                               : QStringLiteral("<p class=\"error\">%1</p>").arg(htmlEscape(message)),
+                           de ? QStringLiteral("Speichern") : QStringLiteral("Save"));
+    }
+    const QString page = QStringLiteral(
+        "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>Morvik – %2</title><style>"
+        "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
+        "background:#0a0a0b;color:#ececec;font-family:Inter,system-ui,sans-serif}"
+        "main{width:min(380px,90vw);background:#161618;border:1px solid #2a2a30;"
+        "border-radius:16px;padding:28px}h1{font-size:22px;margin:0 0 18px}"
+        "label{display:block;font-size:13px;color:#9a9aa0;margin-bottom:14px}"
+        "input{display:block;box-sizing:border-box;width:100%;margin-top:6px;padding:12px;"
+        "border-radius:12px;border:1px solid #2a2a30;background:#0f0f11;color:#ececec;"
+        "font-size:15px}input:focus{outline:none;border-color:#e0a030}"
+        "button{width:100%;height:48px;border:0;border-radius:12px;background:#e0a030;"
+        "color:#17140c;font-weight:700;font-size:15px;cursor:pointer}"
+        ".error{color:#da5252;font-size:13px}p{line-height:1.5}"
+        "</style></head><body><main><h1>%2</h1>%3</main></body></html>")
+                             .arg(de ? QStringLiteral("de") : QStringLiteral("en"), title, content);
+    return Response::html(200, page).withHeader("Cache-Control", "no-store");
+}
+
+Response AuthApi::verifyPage(const Request &r)
+{
+    const bool de = prefersGerman(r);
+    const QString token = r.queryValue(QStringLiteral("token"));
+    const QString type = r.queryValue(QStringLiteral("type"));
+    const QString redirectTo = r.queryValue(QStringLiteral("redirect_to"));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, code_challenge, code_challenge_method, "
+                                           "created_at FROM one_time_tokens WHERE token_hash = ? "
+                                           "AND kind = 'recovery'"),
+                            {hashText(token)});
+    const bool valid = type == QLatin1String("recovery") && !token.isEmpty() && q.next() &&
+                       secondsSince(q.value(3).toString()) <= m_config.recoveryExpirySeconds;
+    const bool redirect = redirectAllowed(redirectTo);
+    if (!valid) {
+        if (redirect)
+            return Response::redirect(redirectTo + QStringLiteral(
+                                                       "#error=access_denied&error_code=otp_expired"
+                                                       "&error_description=Email+link+is+invalid+or+has+expired"));
+        return passwordPage(r, {},
+                            de ? QStringLiteral("Dieser Link ist ungültig oder abgelaufen. Fordere "
+                                                "in der App einen neuen an.")
+                               : QStringLiteral("This link is invalid or has expired. Ask for a "
+                                                "new one in the app."),
+                            true);
+    }
+    if (!redirect) // our own page; the token is spent only when the new password is saved
+        return passwordPage(r, token, {}, false);
+
+    const QString userId = q.value(0).toString();
+    const QString challenge = q.value(1).toString();
+    const QString method = q.value(2).toString();
+    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE token_hash = ?"), {hashText(token)});
+    const auto user = userById(userId);
+    if (!user)
+        return passwordPage(r, {}, QStringLiteral("-"), true);
+    if (!challenge.isEmpty()) {
+        const QString code = Crypto::uuid();
+        m_db.exec(QStringLiteral("INSERT INTO flow_states (auth_code_hash, user_id, code_challenge, "
+                                 "code_challenge_method, authentication_method, created_at) "
+                                 "VALUES (?, ?, ?, ?, 'recovery', ?)"),
+                  {hashText(code), userId, challenge, method, Database::now()});
+        QUrl target(redirectTo);
+        QUrlQuery query(target);
+        query.addQueryItem(QStringLiteral("code"), code);
+        target.setQuery(query);
+        return Response::redirect(target.toString(QUrl::FullyEncoded));
+    }
+    const Response issued = issueSession(*user, QStringLiteral("recovery"));
+    const QJsonObject s = QJsonDocument::fromJson(issued.body).object();
+    QUrlQuery fragment;
+    for (const char *key : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"})
+        fragment.addQueryItem(QLatin1String(key), s.value(QLatin1String(key)).toVariant().toString());
+    fragment.addQueryItem(QStringLiteral("type"), QStringLiteral("recovery"));
+    return Response::redirect(redirectTo + QLatin1Char('#') + fragment.toString(QUrl::FullyEncoded));
+}
+
+QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
+{
+    const bool de = prefersGerman(r);
+    const QString token = formValue(r.body, QStringLiteral("token"));
+    const QString password = formValue(r.body, QStringLiteral("password"));
+    const QString confirm = formValue(r.body, QStringLiteral("password_confirm"));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, created_at FROM one_time_tokens WHERE "
+                                           "token_hash = ? AND kind = 'recovery'"),
+                            {hashText(token)});
+    if (token.isEmpty() || !q.next() ||
+        secondsSince(q.value(1).toString()) > m_config.recoveryExpirySeconds)
+        co_return passwordPage(r, {},
+                               de ? QStringLiteral("Dieser Link ist ungültig oder abgelaufen. "
+                                                   "Fordere in der App einen neuen an.")
+                                  : QStringLiteral("This link is invalid or has expired. Ask for "
+                                                   "a new one in the app."),
+                               true);
+    const QString userId = q.value(0).toString();
+    if (password.size() < kMinPassword || password.size() > kMaxPassword)
+        co_return passwordPage(r, token,
+                               de ? QStringLiteral("Das Passwort braucht mindestens 6 Zeichen.")
+                                  : QStringLiteral("The password needs at least 6 characters."),
+                               false);
+    if (password != confirm)
+        co_return passwordPage(r, token,
+                               de ? QStringLiteral("Die beiden Passwörter stimmen nicht überein.")
+                                  : QStringLiteral("The two passwords do not match."),
+                               false);
+    const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
+    // The token may have been used by another submission while the hash was made.
+    if (!m_db.scalar(QStringLiteral("SELECT 1 FROM one_time_tokens WHERE token_hash = ?"),
+                     {hashText(token)}))
+        co_return passwordPage(r, {}, de ? QStringLiteral("Dieser Link wurde schon benutzt.")
+                                         : QStringLiteral("This link has already been used."),
+                               true);
+    m_db.transaction();
+    m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
+              {hash, Database::now(), userId});
+    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE user_id = ?"), {userId});
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+    m_db.commit();
+    co_return passwordPage(r, {},
+                           de ? QStringLiteral("Dein neues Passwort ist gespeichert. Melde dich "
+                                               "jetzt in der App damit an.")
+                              : QStringLiteral("Your new password is saved. Sign in with it in the "
+                                               "app now."),
+                           true);
+}
+
+// ---- the signed-in user ----------------------------------------------------------------------
+
+Response AuthApi::getUser(const Request &r)
+{
+    const Identity identity = identify(r);
+    if (!identity.isUser())
+        return identityError(r, identity);
+    const auto user = userById(identity.userId);
+    if (!user)
+        return identityError(r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded,
+                                         {}, {}, {}});
+    return Response::json(200, userJson(*user));
+}
+
+QCoro::Task<Response> AuthApi::updateUser(const Request &r)
+{
+    const Identity identity = identify(r);
+    if (!identity.isUser())
+        co_return identityError(r, identity);
+    const auto body = jsonBody(r);
+    if (!body)
+        co_return error(r, 400, QStringLiteral("bad_json"),
+                        QStringLiteral("Could not parse request body as JSON"));
+    auto user = userById(identity.userId);
+    if (!user)
+        co_return identityError(r, Identity{Identity::Kind::Invalid,
+                                            Identity::Failure::SessionEnded, {}, {}, {}});
+    if (body->contains(QStringLiteral("email")) &&
+        body->value(QStringLiteral("email")).toString().trimmed().toLower() != user->email)
+        co_return error(r, 422, QStringLiteral("validation_failed"),
+                        QStringLiteral("Changing the email address is not supported"));
+
+    const QString now = Database::now();
+    if (body->contains(QStringLiteral("password"))) {
+        const QString password = body->value(QStringLiteral("password")).toString();
+        if (password.size() < kMinPassword || password.size() > kMaxPassword)
+            co_return error(r, 422, QStringLiteral("weak_password"),
+                            QStringLiteral("Password should be at least 6 characters."),
+                            {{QStringLiteral("weak_password"),
+                              QJsonObject{{QStringLiteral("reasons"),
+                                           QJsonArray{QStringLiteral("length")}}}}});
+        const bool same =
+            co_await QtConcurrent::run(&Crypto::verifyPassword, user->passwordHash, password);
+        if (same)
+            co_return error(r, 422, QStringLiteral("same_password"),
+                            QStringLiteral("New password should be different from the old password."));
+        const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
+        if (!userById(identity.userId))
+            co_return identityError(r, Identity{Identity::Kind::Invalid,
+                                                Identity::Failure::SessionEnded, {}, {}, {}});
+        m_db.transaction();
+        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
+                  {hash, now, identity.userId});
+        // Every other session ends with the old password.
+        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND id <> ?"),
+                  {identity.userId, identity.sessionId});
+        m_db.commit();
+    }
+    if (body->contains(QStringLiteral("data"))) {
+        QJsonObject metadata = user->metadata;
+        const QJsonObject patch = body->value(QStringLiteral("data")).toObject();
+        for (auto it = patch.begin(); it != patch.end(); ++it)
+            metadata.insert(it.key(), it.value());
+        m_db.exec(QStringLiteral("UPDATE users SET user_metadata = ?, updated_at = ? WHERE id = ?"),
+                  {QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now,
+                   identity.userId});
+    }
+    co_return Response::json(200, userJson(*userById(identity.userId)));
+}
+
+Response AuthApi::deleteUser(const Request &r)
+{
+    const Identity identity = identify(r);
+    if (!identity.isUser())
+        return identityError(r, identity);
+    m_db.transaction();
+    for (const char *sql : {"DELETE FROM user_items WHERE user_id = ?",
+                            "DELETE FROM user_devices WHERE user_id = ?",
+                            "DELETE FROM profiles WHERE id = ?", "DELETE FROM users WHERE id = ?"})
+        m_db.exec(QLatin1String(sql), {identity.userId});
+    m_db.commit();
+    return Response::empty(204);
+}
+
+Response AuthApi::logout(const Request &r)
+{
+    const Identity identity = identify(r);
+    if (!identity.isUser())
+        return identityError(r, identity);
+    const QString scope = r.hasQuery(QStringLiteral("scope")) ? r.queryValue(QStringLiteral("scope"))
+                                                              : QStringLiteral("local");
+    if (scope == QLatin1String("local"))
+        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {identity.sessionId});
+    else if (scope == QLatin1String("global"))
+        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {identity.userId});
+    else if (scope == QLatin1String("others"))
+        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND id <> ?"),
+                  {identity.userId, identity.sessionId});
+    else
+        return error(r, 400, QStringLiteral("validation_failed"),
+                     QStringLiteral("Unsupported logout scope %1").arg(scope));
+    return Response::empty(204);
+}
+
+Response AuthApi::settings() const
+{
+    return Response::json(
+        200, QJsonObject{{QStringLiteral("external"),
+                          QJsonObject{{QStringLiteral("email"), true},
+                                      {QStringLiteral("phone"), false},
+                                      {QStringLiteral("anonymous_users"), false}}},
+                         {QStringLiteral("disable_signup"), false},
+                         {QStringLiteral("mailer_autoconfirm"), true},
+                         {QStringLiteral("phone_autoconfirm"), false},
+                         {QStringLiteral("sms_provider"), QString()}});
+}

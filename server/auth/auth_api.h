@@ -1,0 +1,97 @@
+#pragma once
+
+#include "config.h"
+#include "http/http_types.h"
+#include "rate_limiter.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+
+class Database;
+class Mailer;
+
+/// Who a request speaks for, read from its bearer token.
+struct Identity
+{
+    enum class Kind { Anonymous, User, Invalid };
+    enum class Failure { None, Malformed, BadSignature, Expired, SessionEnded };
+
+    Kind kind = Kind::Anonymous;
+    Failure failure = Failure::None;
+    QString userId;
+    QString sessionId;
+    QString email;
+
+    bool isUser() const { return kind == Kind::User; }
+};
+
+/// The auth service under /auth/v1: accounts, sessions with rotating refresh tokens, PKCE,
+/// recovery by mail and the page that sets a new password.
+class AuthApi
+{
+public:
+    AuthApi(const BackendConfig &config, Database &db, Mailer &mailer);
+
+    /// `path` is the part after /auth/v1.
+    QCoro::Task<Response> handle(Request request, QString path);
+
+    Identity identify(const Request &request) const;
+
+    void setPublicUrl(const QString &url) { m_publicUrl = url; }
+
+private:
+    QCoro::Task<Response> signUp(const Request &r);
+    QCoro::Task<Response> token(const Request &r);
+    QCoro::Task<Response> passwordGrant(const Request &r, const QJsonObject &body);
+    Response refreshGrant(const Request &r, const QJsonObject &body);
+    Response pkceGrant(const Request &r, const QJsonObject &body);
+    QCoro::Task<Response> recover(const Request &r);
+    Response verifyPage(const Request &r);
+    QCoro::Task<Response> verifySubmit(const Request &r);
+    Response getUser(const Request &r);
+    QCoro::Task<Response> updateUser(const Request &r);
+    Response deleteUser(const Request &r);
+    Response logout(const Request &r);
+    Response settings() const;
+
+    Response error(const Request &r, int status, const QString &code, const QString &message,
+                   const QJsonObject &extra = {}) const;
+    Response identityError(const Request &r, const Identity &identity) const;
+
+    struct UserRow
+    {
+        QString id, email, passwordHash, createdAt, updatedAt, emailConfirmedAt, lastSignInAt,
+            recoverySentAt;
+        QJsonObject metadata;
+    };
+    std::optional<UserRow> userById(const QString &id) const;
+    std::optional<UserRow> userByEmail(const QString &email) const;
+    QJsonObject userJson(const UserRow &user) const;
+
+    /// Starts a session (or continues `sessionId`) and answers with tokens.
+    Response issueSession(const UserRow &user, const QString &authMethod);
+    QJsonObject sessionJson(const UserRow &user, const QString &sessionId,
+                            const QString &refreshToken, const QString &authMethod) const;
+    QString newRefreshToken(const QString &sessionId, const QString &parentHash);
+
+    bool redirectAllowed(const QString &url) const;
+    QString verifyLink(const QString &token, const QString &redirectTo) const;
+    Response passwordPage(const Request &r, const QString &token, const QString &message,
+                          bool done) const;
+
+    const BackendConfig &m_config;
+    Database &m_db;
+    Mailer &m_mailer;
+    QString m_publicUrl;
+    RateLimiter m_signInByAddress;
+    RateLimiter m_signInFailuresByAccount;
+    RateLimiter m_signUpByAddress;
+    RateLimiter m_recoverByAccount;
+    RateLimiter m_recoverByAddress;
+};
+
+/// The PKCE check: `verifier` against a stored challenge and method ("s256" or "plain").
+bool pkceMatches(const QString &verifier, const QString &challenge, const QString &method);
+/// A verifier or challenge of 43 to 128 unreserved characters.
+bool pkceWellFormed(const QString &value);
+bool plausibleEmail(const QString &email);

@@ -1,0 +1,148 @@
+#include "config.h"
+
+#include "crypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+QString BackendConfig::databasePath() const
+{
+    return dataDir + QStringLiteral("/morvik.sqlite");
+}
+
+QString BackendConfig::outboxDir() const
+{
+    return dataDir + QStringLiteral("/outbox");
+}
+
+QString BackendConfig::settingsPath() const
+{
+    return dataDir + QStringLiteral("/settings.ini");
+}
+
+bool BackendConfig::parseListen(const QString &text, QHostAddress &address, quint16 &port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint p = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || p > 65535)
+        return false;
+    QHostAddress parsed;
+    if (host == QLatin1String("localhost"))
+        parsed = QHostAddress::LocalHost;
+    else if (!parsed.setAddress(host))
+        return false;
+    address = parsed;
+    port = quint16(p);
+    return true;
+}
+
+namespace {
+
+QByteArray readOrCreateSecret(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(path);
+            return {};
+        }
+        const QByteArray secret = file.readAll().trimmed();
+        if (secret.size() < 32)
+            *error = QStringLiteral("%1 is too short").arg(path);
+        return secret;
+    }
+    const QByteArray secret = Crypto::randomBytes(48).toHex();
+    if (!Crypto::writePrivateFile(path, secret + '\n'))
+        *error = QStringLiteral("cannot write %1").arg(path);
+    return secret;
+}
+
+QStringList list(const QSettings &s, const char *key)
+{
+    QStringList out;
+    for (const QString &item : s.value(QLatin1String(key)).toString().split(QLatin1Char(','))) {
+        if (!item.trimmed().isEmpty())
+            out.append(item.trimmed());
+    }
+    return out;
+}
+
+} // namespace
+
+QString BackendConfig::load(const QString &dir, BackendConfig &c)
+{
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner);
+    c.dataDir = QDir(dir).absolutePath();
+
+    QString error;
+    c.jwtSecret = readOrCreateSecret(c.dataDir + QStringLiteral("/jwt_secret"), &error);
+    if (!error.isEmpty())
+        return error;
+
+    const bool fresh = !QFile::exists(c.settingsPath());
+    if (fresh && !Crypto::writePrivateFile(c.settingsPath(), {}))
+        return QStringLiteral("cannot write %1").arg(c.settingsPath());
+    QSettings s(c.settingsPath(), QSettings::IniFormat);
+
+    // Every setting is written back with its value, so the file documents what is in force.
+    auto value = [&s](const char *key, const QVariant &fallback) {
+        const QString k = QLatin1String(key);
+        if (!s.contains(k))
+            s.setValue(k, fallback);
+        return s.value(k);
+    };
+
+    const QString listen = value("server/listen", QStringLiteral("127.0.0.1:54321")).toString();
+    if (!parseListen(listen, c.listenAddress, c.listenPort))
+        return QStringLiteral("server/listen is not host:port: %1").arg(listen);
+    c.publicUrl = value("server/public_url", QString()).toString();
+    value("server/cors_origins", QString());
+    c.corsOrigins = list(s, "server/cors_origins");
+    c.maxBodyBytes = value("server/max_body_bytes", c.maxBodyBytes).toLongLong();
+
+    c.publishableKey = value("auth/publishable_key", QString()).toString();
+    if (c.publishableKey.isEmpty()) {
+        c.publishableKey = QStringLiteral("mk_publishable_") + Crypto::randomToken(24);
+        s.setValue(QStringLiteral("auth/publishable_key"), c.publishableKey);
+    }
+    c.jwtExpirySeconds = value("auth/jwt_expiry_seconds", c.jwtExpirySeconds).toInt();
+    c.refreshReuseSeconds = value("auth/refresh_reuse_seconds", c.refreshReuseSeconds).toInt();
+    c.recoveryExpirySeconds =
+        value("auth/recovery_expiry_seconds", c.recoveryExpirySeconds).toInt();
+    c.signInPerAddress = value("auth/sign_in_attempts_per_address", c.signInPerAddress).toInt();
+    c.signInPerAccount = value("auth/sign_in_failures_per_account", c.signInPerAccount).toInt();
+    c.signUpPerAddress = value("auth/sign_ups_per_address", c.signUpPerAddress).toInt();
+    c.rateWindowSeconds = value("auth/rate_window_seconds", c.rateWindowSeconds).toInt();
+    c.recoverIntervalSeconds =
+        value("auth/recover_interval_seconds", c.recoverIntervalSeconds).toInt();
+    value("auth/redirect_allow_list", QString());
+    c.redirectAllowList = list(s, "auth/redirect_allow_list");
+
+    c.smtpHost = value("smtp/host", QString()).toString();
+    c.smtpPort = quint16(value("smtp/port", c.smtpPort).toUInt());
+    c.smtpUser = value("smtp/user", QString()).toString();
+    c.smtpPassword = value("smtp/password", QString()).toString();
+    c.smtpFrom = value("smtp/from", QString()).toString();
+    c.smtpStartTls = value("smtp/starttls", c.smtpStartTls).toBool();
+    // The SMTP password may also come from the environment, so it need not sit in a file.
+    if (qEnvironmentVariableIsSet("MORVIK_SMTP_PASSWORD"))
+        c.smtpPassword = qEnvironmentVariable("MORVIK_SMTP_PASSWORD");
+
+    c.profilesLearningColumns =
+        value("database/profiles_learning_columns", c.profilesLearningColumns).toBool();
+
+    s.sync();
+    QFile::setPermissions(c.settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (s.status() != QSettings::NoError)
+        return QStringLiteral("cannot write %1").arg(c.settingsPath());
+    return {};
+}
