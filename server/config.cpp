@@ -79,8 +79,8 @@ QStringList list(const QSettings &s, const char *key)
 QString BackendConfig::load(const QString &dir, BackendConfig &c)
 {
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     c.dataDir = QDir(dir).absolutePath();
 
     QString error;

@@ -22,8 +22,8 @@ struct BackendConfig
     int refreshReuseSeconds = 10;
     int recoveryExpirySeconds = 3600;
     int pkceExpirySeconds = 300;
-    int signInPerAddress = 30;   // attempts per window from one address
-    int signInPerAccount = 10;   // failed attempts per window for one e-mail
+    int signInPerAddress = 30; // attempts per window from one address
+    int signInPerAccount = 10; // failed attempts per window for one e-mail
     int signUpPerAddress = 30;
     int rateWindowSeconds = 300;
     int recoverIntervalSeconds = 60;

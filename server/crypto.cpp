@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
-
 #include <sodium.h>
 
 namespace Crypto {
@@ -122,11 +121,11 @@ QByteArray seal(const QByteArray &keyMaterial, const QByteArray &plain)
     const QByteArray key = boxKey(keyMaterial);
     QByteArray out = randomBytes(crypto_secretbox_NONCEBYTES);
     out.resize(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
-    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(out.data()) + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          quint64(plain.size()),
-                          reinterpret_cast<const unsigned char *>(out.constData()),
-                          reinterpret_cast<const unsigned char *>(key.constData()));
+    crypto_secretbox_easy(
+        reinterpret_cast<unsigned char *>(out.data()) + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()),
+        reinterpret_cast<const unsigned char *>(out.constData()),
+        reinterpret_cast<const unsigned char *>(key.constData()));
     return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 /// Small wrappers over libsodium and hashing, shared by the auth and REST code.
@@ -17,7 +16,8 @@ QString randomToken(int bytes = 32);
 /// A random version 4 UUID in its usual text form.
 QString uuid();
 
-/// Argon2id hash in libsodium's self-describing text form. Slow on purpose: call off the event loop.
+/// Argon2id hash in libsodium's self-describing text form. Slow on purpose: call off the event
+/// loop.
 QString hashPassword(const QString &password);
 bool verifyPassword(const QString &hash, const QString &password);
 /// Spends as long as a real verification, for sign-ins of unknown accounts.

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,9 +53,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The local backend of Morvik Learning."));
     parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Folder for the database, secrets and settings."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder for the database, secrets and settings."), QStringLiteral("DIR"));
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Address and port, e.g. 127.0.0.1:54321 "
                                                    "(port 0 picks a free one)."),
@@ -75,7 +74,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     BackendConfig config;
-    if (const QString error = BackendConfig::load(parser.value(dataDir), config); !error.isEmpty()) {
+    if (const QString error = BackendConfig::load(parser.value(dataDir), config);
+        !error.isEmpty()) {
         err << "morvik-backend: " << error << '\n';
         return 1;
     }
@@ -84,7 +84,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(listen) &&
-        !BackendConfig::parseListen(parser.value(listen), config.listenAddress, config.listenPort)) {
+        !BackendConfig::parseListen(parser.value(listen), config.listenAddress,
+                                    config.listenPort)) {
         err << "morvik-backend: --listen is not HOST:PORT\n";
         return 2;
     }

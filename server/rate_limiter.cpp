@@ -1,10 +1,8 @@
 #include "rate_limiter.h"
 
 RateLimiter::RateLimiter(int limit, int windowSeconds)
-    : m_limit(limit)
-    , m_windowMs(qint64(windowSeconds) * 1000)
-{
-}
+    : m_limit(limit), m_windowMs(qint64(windowSeconds) * 1000)
+{}
 
 void RateLimiter::prune(std::deque<qint64> &events, qint64 nowMs) const
 {

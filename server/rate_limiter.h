@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <QHash>
 #include <QString>
+#include <deque>
 
 /// Counts events per key within a sliding window. Kept in memory: a restart forgets the counts,
 /// and each instance of a scaled-out deployment counts on its own.

@@ -91,16 +91,13 @@ bool pkceMatches(const QString &verifier, const QString &challenge, const QStrin
 }
 
 AuthApi::AuthApi(const BackendConfig &config, Database &db, Mailer &mailer)
-    : m_config(config)
-    , m_db(db)
-    , m_mailer(mailer)
-    , m_signInByAddress(config.signInPerAddress, config.rateWindowSeconds)
-    , m_signInFailuresByAccount(config.signInPerAccount, config.rateWindowSeconds)
-    , m_signUpByAddress(config.signUpPerAddress, config.rateWindowSeconds)
-    , m_recoverByAccount(1, config.recoverIntervalSeconds)
-    , m_recoverByAddress(config.signInPerAddress, config.rateWindowSeconds)
-{
-}
+    : m_config(config), m_db(db), m_mailer(mailer),
+      m_signInByAddress(config.signInPerAddress, config.rateWindowSeconds),
+      m_signInFailuresByAccount(config.signInPerAccount, config.rateWindowSeconds),
+      m_signUpByAddress(config.signUpPerAddress, config.rateWindowSeconds),
+      m_recoverByAccount(1, config.recoverIntervalSeconds),
+      m_recoverByAddress(config.signInPerAddress, config.rateWindowSeconds)
+{}
 
 Response AuthApi::error(const Request &r, int status, const QString &code, const QString &message,
                         const QJsonObject &extra) const
@@ -144,8 +141,9 @@ QCoro::Task<Response> AuthApi::handle(Request r, QString path)
     if (path == QLatin1String("/settings") && m == "GET")
         co_return settings();
     if (path == QLatin1String("/health") && m == "GET")
-        co_return Response::json(200, QJsonObject{{QStringLiteral("name"), QStringLiteral("morvik-backend")},
-                                                  {QStringLiteral("description"), QStringLiteral("auth")}});
+        co_return Response::json(
+            200, QJsonObject{{QStringLiteral("name"), QStringLiteral("morvik-backend")},
+                             {QStringLiteral("description"), QStringLiteral("auth")}});
     co_return error(r, 404, QStringLiteral("not_found"), QStringLiteral("Not found"));
 }
 
@@ -153,16 +151,21 @@ QCoro::Task<Response> AuthApi::handle(Request r, QString path)
 
 std::optional<AuthApi::UserRow> AuthApi::userById(const QString &id) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral(
-                                "SELECT id, email, password_hash, user_metadata, created_at, "
-                                "updated_at, email_confirmed_at, last_sign_in_at, recovery_sent_at "
-                                "FROM users WHERE id = ?"),
-                            {id});
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT id, email, password_hash, user_metadata, created_at, "
+                       "updated_at, email_confirmed_at, last_sign_in_at, recovery_sent_at "
+                       "FROM users WHERE id = ?"),
+        {id});
     if (!q.next())
         return std::nullopt;
-    UserRow u{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-              q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-              q.value(7).toString(), q.value(8).toString(),
+    UserRow u{q.value(0).toString(),
+              q.value(1).toString(),
+              q.value(2).toString(),
+              q.value(4).toString(),
+              q.value(5).toString(),
+              q.value(6).toString(),
+              q.value(7).toString(),
+              q.value(8).toString(),
               QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object()};
     return u;
 }
@@ -177,19 +180,20 @@ std::optional<AuthApi::UserRow> AuthApi::userByEmail(const QString &email) const
 
 QJsonObject AuthApi::userJson(const UserRow &u) const
 {
-    const QJsonObject appMetadata{{QStringLiteral("provider"), QStringLiteral("email")},
-                                  {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
+    const QJsonObject appMetadata{
+        {QStringLiteral("provider"), QStringLiteral("email")},
+        {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
     const QJsonObject identity{
         {QStringLiteral("identity_id"), u.id},
         {QStringLiteral("id"), u.id},
         {QStringLiteral("user_id"), u.id},
-        {QStringLiteral("identity_data"),
-         QJsonObject{{QStringLiteral("email"), u.email},
-                     {QStringLiteral("email_verified"), true},
-                     {QStringLiteral("phone_verified"), false},
-                     {QStringLiteral("sub"), u.id}}},
+        {QStringLiteral("identity_data"), QJsonObject{{QStringLiteral("email"), u.email},
+                                                      {QStringLiteral("email_verified"), true},
+                                                      {QStringLiteral("phone_verified"), false},
+                                                      {QStringLiteral("sub"), u.id}}},
         {QStringLiteral("provider"), QStringLiteral("email")},
-        {QStringLiteral("last_sign_in_at"), u.lastSignInAt.isEmpty() ? u.createdAt : u.lastSignInAt},
+        {QStringLiteral("last_sign_in_at"),
+         u.lastSignInAt.isEmpty() ? u.createdAt : u.lastSignInAt},
         {QStringLiteral("created_at"), u.createdAt},
         {QStringLiteral("updated_at"), u.updatedAt},
         {QStringLiteral("email"), u.email},
@@ -254,7 +258,8 @@ QJsonObject AuthApi::sessionJson(const UserRow &user, const QString &sessionId,
         {QStringLiteral("is_anonymous"), false},
     };
     return {
-        {QStringLiteral("access_token"), QString::fromLatin1(Jwt::sign(claims, m_config.jwtSecret))},
+        {QStringLiteral("access_token"),
+         QString::fromLatin1(Jwt::sign(claims, m_config.jwtSecret))},
         {QStringLiteral("token_type"), QStringLiteral("bearer")},
         {QStringLiteral("expires_in"), m_config.jwtExpirySeconds},
         {QStringLiteral("expires_at"), exp},
@@ -272,8 +277,8 @@ Response AuthApi::issueSession(const UserRow &user, const QString &authMethod)
     m_db.exec(QStringLiteral("UPDATE users SET last_sign_in_at = ? WHERE id = ?"), {now, user.id});
     UserRow fresh = user;
     fresh.lastSignInAt = now;
-    return Response::json(200, sessionJson(fresh, sessionId, newRefreshToken(sessionId, {}),
-                                           authMethod));
+    return Response::json(
+        200, sessionJson(fresh, sessionId, newRefreshToken(sessionId, {}), authMethod));
 }
 
 Identity AuthApi::identify(const Request &r) const
@@ -306,9 +311,10 @@ Identity AuthApi::identify(const Request &r) const
         return id;
     }
     // A token outlives neither its session (sign-out, password change) nor its account.
-    const auto email = m_db.scalar(QStringLiteral("SELECT u.email FROM sessions s JOIN users u "
-                                                  "ON u.id = s.user_id WHERE s.id = ? AND u.id = ?"),
-                                   {session, sub});
+    const auto email =
+        m_db.scalar(QStringLiteral("SELECT u.email FROM sessions s JOIN users u "
+                                   "ON u.id = s.user_id WHERE s.id = ? AND u.id = ?"),
+                    {session, sub});
     if (!email) {
         id.failure = Identity::Failure::SessionEnded;
         return id;
@@ -364,16 +370,17 @@ QCoro::Task<Response> AuthApi::signUp(const Request &r)
                         QStringLiteral("Signup requires a valid password"));
     const QString password = passwordValue.toString();
     if (password.size() < kMinPassword || password.size() > kMaxPassword)
-        co_return error(r, 422, QStringLiteral("weak_password"),
-                        QStringLiteral("Password should be at least 6 characters."),
-                        {{QStringLiteral("weak_password"),
-                          QJsonObject{{QStringLiteral("reasons"),
-                                       QJsonArray{QStringLiteral("length")}}}}});
+        co_return error(
+            r, 422, QStringLiteral("weak_password"),
+            QStringLiteral("Password should be at least 6 characters."),
+            {{QStringLiteral("weak_password"),
+              QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
     const bool hasChallenge = body->contains(QStringLiteral("code_challenge"));
     const bool hasMethod = body->contains(QStringLiteral("code_challenge_method"));
     if (hasChallenge != hasMethod)
-        co_return error(r, 400, QStringLiteral("validation_failed"),
-                        QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
+        co_return error(
+            r, 400, QStringLiteral("validation_failed"),
+            QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
     if (userByEmail(email))
         co_return error(r, 422, QStringLiteral("user_already_exists"),
                         QStringLiteral("User already registered"));
@@ -388,8 +395,8 @@ QCoro::Task<Response> AuthApi::signUp(const Request &r)
     QSqlQuery insert = m_db.exec(
         QStringLiteral("INSERT INTO users (id, email, password_hash, user_metadata, created_at, "
                        "updated_at, email_confirmed_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {id, email, hash,
-         QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now, now, now});
+        {id, email, hash, QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)),
+         now, now, now});
     if (insert.lastError().isValid()) // the same address signed up while the hash was made
         co_return error(r, 422, QStringLiteral("user_already_exists"),
                         QStringLiteral("User already registered"));
@@ -431,8 +438,8 @@ QCoro::Task<Response> AuthApi::passwordGrant(const Request &r, const QJsonObject
     bool verified = false;
     if (password.size() <= kMaxPassword) {
         if (user)
-            verified = co_await QtConcurrent::run(&Crypto::verifyPassword, user->passwordHash,
-                                                  password);
+            verified =
+                co_await QtConcurrent::run(&Crypto::verifyPassword, user->passwordHash, password);
         else
             co_await QtConcurrent::run(&Crypto::burnVerification, password);
     }
@@ -459,10 +466,11 @@ Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
     if (presented.isEmpty())
         return notFound;
     const QString presentedHash = hashText(presented);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT t.session_id, t.revoked_at, s.user_id FROM "
-                                           "refresh_tokens t JOIN sessions s ON s.id = t.session_id "
-                                           "WHERE t.token_hash = ?"),
-                            {presentedHash});
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT t.session_id, t.revoked_at, s.user_id FROM "
+                                 "refresh_tokens t JOIN sessions s ON s.id = t.session_id "
+                                 "WHERE t.token_hash = ?"),
+                  {presentedHash});
     if (!q.next())
         return notFound;
     const QString sessionId = q.value(0).toString();
@@ -481,9 +489,9 @@ Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
             const auto token = Crypto::open(
                 m_config.jwtSecret, QByteArray::fromBase64(child.value(0).toString().toLatin1()));
             if (token)
-                return Response::json(200, sessionJson(*user, sessionId,
-                                                       QString::fromLatin1(*token),
-                                                       QStringLiteral("token_refresh")));
+                return Response::json(200,
+                                      sessionJson(*user, sessionId, QString::fromLatin1(*token),
+                                                  QStringLiteral("token_refresh")));
         }
         m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {sessionId});
         return error(r, 400, QStringLiteral("refresh_token_already_used"),
@@ -494,10 +502,12 @@ Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
     m_db.transaction();
     m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE token_hash = ?"),
               {now, presentedHash});
-    m_db.exec(QStringLiteral("UPDATE sessions SET refreshed_at = ? WHERE id = ?"), {now, sessionId});
+    m_db.exec(QStringLiteral("UPDATE sessions SET refreshed_at = ? WHERE id = ?"),
+              {now, sessionId});
     const QString next = newRefreshToken(sessionId, presentedHash);
     m_db.commit();
-    return Response::json(200, sessionJson(*user, sessionId, next, QStringLiteral("token_refresh")));
+    return Response::json(200,
+                          sessionJson(*user, sessionId, next, QStringLiteral("token_refresh")));
 }
 
 Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
@@ -527,8 +537,9 @@ Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
                      QStringLiteral("invalid flow state, flow state has expired"));
     }
     if (!pkceWellFormed(verifier) || !pkceMatches(verifier, challenge, method))
-        return error(r, 400, QStringLiteral("bad_code_verifier"),
-                     QStringLiteral("code challenge does not match previously saved code verifier"));
+        return error(
+            r, 400, QStringLiteral("bad_code_verifier"),
+            QStringLiteral("code challenge does not match previously saved code verifier"));
     m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
     const auto user = userById(userId);
     if (!user)
@@ -577,12 +588,14 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
         co_return error(r, 400, QStringLiteral("validation_failed"),
                         QStringLiteral("Unable to validate email address: invalid format"));
     const QString challenge = body->value(QStringLiteral("code_challenge")).toString();
-    const QString method = body->value(QStringLiteral("code_challenge_method")).toString().toLower();
+    const QString method =
+        body->value(QStringLiteral("code_challenge_method")).toString().toLower();
     if (challenge.isEmpty() != method.isEmpty())
-        co_return error(r, 400, QStringLiteral("validation_failed"),
-                        QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
-    if (!challenge.isEmpty() &&
-        (!pkceWellFormed(challenge) || (method != QLatin1String("s256") && method != QLatin1String("plain"))))
+        co_return error(
+            r, 400, QStringLiteral("validation_failed"),
+            QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
+    if (!challenge.isEmpty() && (!pkceWellFormed(challenge) || (method != QLatin1String("s256") &&
+                                                                method != QLatin1String("plain"))))
         co_return error(r, 400, QStringLiteral("validation_failed"),
                         QStringLiteral("code challenge or method is invalid"));
     if (!m_recoverByAddress.take(r.remote.toString(), nowMs()))
@@ -607,7 +620,8 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
                              "VALUES (?, ?, 'recovery', ?, ?, ?)"),
               {hashText(token), user->id, challenge.isEmpty() ? QVariant() : QVariant(challenge),
                method.isEmpty() ? QVariant() : QVariant(method), now});
-    m_db.exec(QStringLiteral("UPDATE users SET recovery_sent_at = ? WHERE id = ?"), {now, user->id});
+    m_db.exec(QStringLiteral("UPDATE users SET recovery_sent_at = ? WHERE id = ?"),
+              {now, user->id});
 
     const QString link = verifyLink(token, r.queryValue(QStringLiteral("redirect_to")));
     const QString text =
@@ -618,8 +632,8 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
                        "The link is valid for one hour. If you did not ask for it, just ignore "
                        "this email.\n")
             .arg(link);
-    if (!co_await m_mailer.send(user->email, QStringLiteral("Morvik: neues Passwort / new password"),
-                                text))
+    if (!co_await m_mailer.send(user->email,
+                                QStringLiteral("Morvik: neues Passwort / new password"), text))
         co_return error(r, 500, QStringLiteral("unexpected_failure"),
                         QStringLiteral("Error sending recovery email"));
     co_return Response::json(200, QJsonObject());
@@ -634,41 +648,43 @@ Response AuthApi::passwordPage(const Request &r, const QString &token, const QSt
     if (done || token.isEmpty()) {
         content = QStringLiteral("<p>%1</p>").arg(htmlEscape(message));
     } else {
-        content = QStringLiteral(
-                      "<form method=\"post\" action=\"%1\">"
-                      "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-                      "<input type=\"hidden\" name=\"type\" value=\"recovery\">"
-                      "<label>%3<input type=\"password\" name=\"password\" minlength=\"6\" "
-                      "autocomplete=\"new-password\" required autofocus></label>"
-                      "<label>%4<input type=\"password\" name=\"password_confirm\" minlength=\"6\" "
-                      "autocomplete=\"new-password\" required></label>%5"
-                      "<button type=\"submit\">%6</button></form>")
-                      .arg(QStringLiteral("/auth/v1/verify"), htmlEscape(token),
-                           de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password"),
-                           de ? QStringLiteral("Passwort bestätigen")
-                              : QStringLiteral("Confirm password"),
-                           message.isEmpty()
-                               ? QString()
-                               : QStringLiteral("<p class=\"error\">%1</p>").arg(htmlEscape(message)),
-                           de ? QStringLiteral("Speichern") : QStringLiteral("Save"));
+        content =
+            QStringLiteral(
+                "<form method=\"post\" action=\"%1\">"
+                "<input type=\"hidden\" name=\"token\" value=\"%2\">"
+                "<input type=\"hidden\" name=\"type\" value=\"recovery\">"
+                "<label>%3<input type=\"password\" name=\"password\" minlength=\"6\" "
+                "autocomplete=\"new-password\" required autofocus></label>"
+                "<label>%4<input type=\"password\" name=\"password_confirm\" minlength=\"6\" "
+                "autocomplete=\"new-password\" required></label>%5"
+                "<button type=\"submit\">%6</button></form>")
+                .arg(QStringLiteral("/auth/v1/verify"), htmlEscape(token),
+                     de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password"),
+                     de ? QStringLiteral("Passwort bestätigen")
+                        : QStringLiteral("Confirm password"),
+                     message.isEmpty()
+                         ? QString()
+                         : QStringLiteral("<p class=\"error\">%1</p>").arg(htmlEscape(message)),
+                     de ? QStringLiteral("Speichern") : QStringLiteral("Save"));
     }
-    const QString page = QStringLiteral(
-        "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>Morvik – %2</title><style>"
-        "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
-        "background:#0a0a0b;color:#ececec;font-family:Inter,system-ui,sans-serif}"
-        "main{width:min(380px,90vw);background:#161618;border:1px solid #2a2a30;"
-        "border-radius:16px;padding:28px}h1{font-size:22px;margin:0 0 18px}"
-        "label{display:block;font-size:13px;color:#9a9aa0;margin-bottom:14px}"
-        "input{display:block;box-sizing:border-box;width:100%;margin-top:6px;padding:12px;"
-        "border-radius:12px;border:1px solid #2a2a30;background:#0f0f11;color:#ececec;"
-        "font-size:15px}input:focus{outline:none;border-color:#e0a030}"
-        "button{width:100%;height:48px;border:0;border-radius:12px;background:#e0a030;"
-        "color:#17140c;font-weight:700;font-size:15px;cursor:pointer}"
-        ".error{color:#da5252;font-size:13px}p{line-height:1.5}"
-        "</style></head><body><main><h1>%2</h1>%3</main></body></html>")
-                             .arg(de ? QStringLiteral("de") : QStringLiteral("en"), title, content);
+    const QString page =
+        QStringLiteral(
+            "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>Morvik – %2</title><style>"
+            "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
+            "background:#0a0a0b;color:#ececec;font-family:Inter,system-ui,sans-serif}"
+            "main{width:min(380px,90vw);background:#161618;border:1px solid #2a2a30;"
+            "border-radius:16px;padding:28px}h1{font-size:22px;margin:0 0 18px}"
+            "label{display:block;font-size:13px;color:#9a9aa0;margin-bottom:14px}"
+            "input{display:block;box-sizing:border-box;width:100%;margin-top:6px;padding:12px;"
+            "border-radius:12px;border:1px solid #2a2a30;background:#0f0f11;color:#ececec;"
+            "font-size:15px}input:focus{outline:none;border-color:#e0a030}"
+            "button{width:100%;height:48px;border:0;border-radius:12px;background:#e0a030;"
+            "color:#17140c;font-weight:700;font-size:15px;cursor:pointer}"
+            ".error{color:#da5252;font-size:13px}p{line-height:1.5}"
+            "</style></head><body><main><h1>%2</h1>%3</main></body></html>")
+            .arg(de ? QStringLiteral("de") : QStringLiteral("en"), title, content);
     return Response::html(200, page).withHeader("Cache-Control", "no-store");
 }
 
@@ -687,9 +703,10 @@ Response AuthApi::verifyPage(const Request &r)
     const bool redirect = redirectAllowed(redirectTo);
     if (!valid) {
         if (redirect)
-            return Response::redirect(redirectTo + QStringLiteral(
-                                                       "#error=access_denied&error_code=otp_expired"
-                                                       "&error_description=Email+link+is+invalid+or+has+expired"));
+            return Response::redirect(
+                redirectTo +
+                QStringLiteral("#error=access_denied&error_code=otp_expired"
+                               "&error_description=Email+link+is+invalid+or+has+expired"));
         return passwordPage(r, {},
                             de ? QStringLiteral("Dieser Link ist ungültig oder abgelaufen. Fordere "
                                                 "in der App einen neuen an.")
@@ -703,16 +720,18 @@ Response AuthApi::verifyPage(const Request &r)
     const QString userId = q.value(0).toString();
     const QString challenge = q.value(1).toString();
     const QString method = q.value(2).toString();
-    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE token_hash = ?"), {hashText(token)});
+    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE token_hash = ?"),
+              {hashText(token)});
     const auto user = userById(userId);
     if (!user)
         return passwordPage(r, {}, QStringLiteral("-"), true);
     if (!challenge.isEmpty()) {
         const QString code = Crypto::uuid();
-        m_db.exec(QStringLiteral("INSERT INTO flow_states (auth_code_hash, user_id, code_challenge, "
-                                 "code_challenge_method, authentication_method, created_at) "
-                                 "VALUES (?, ?, ?, ?, 'recovery', ?)"),
-                  {hashText(code), userId, challenge, method, Database::now()});
+        m_db.exec(
+            QStringLiteral("INSERT INTO flow_states (auth_code_hash, user_id, code_challenge, "
+                           "code_challenge_method, authentication_method, created_at) "
+                           "VALUES (?, ?, ?, ?, 'recovery', ?)"),
+            {hashText(code), userId, challenge, method, Database::now()});
         QUrl target(redirectTo);
         QUrlQuery query(target);
         query.addQueryItem(QStringLiteral("code"), code);
@@ -722,10 +741,13 @@ Response AuthApi::verifyPage(const Request &r)
     const Response issued = issueSession(*user, QStringLiteral("recovery"));
     const QJsonObject s = QJsonDocument::fromJson(issued.body).object();
     QUrlQuery fragment;
-    for (const char *key : {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"})
-        fragment.addQueryItem(QLatin1String(key), s.value(QLatin1String(key)).toVariant().toString());
+    for (const char *key :
+         {"access_token", "expires_at", "expires_in", "refresh_token", "token_type"})
+        fragment.addQueryItem(QLatin1String(key),
+                              s.value(QLatin1String(key)).toVariant().toString());
     fragment.addQueryItem(QStringLiteral("type"), QStringLiteral("recovery"));
-    return Response::redirect(redirectTo + QLatin1Char('#') + fragment.toString(QUrl::FullyEncoded));
+    return Response::redirect(redirectTo + QLatin1Char('#') +
+                              fragment.toString(QUrl::FullyEncoded));
 }
 
 QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
@@ -760,8 +782,9 @@ QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
     // The token may have been used by another submission while the hash was made.
     if (!m_db.scalar(QStringLiteral("SELECT 1 FROM one_time_tokens WHERE token_hash = ?"),
                      {hashText(token)}))
-        co_return passwordPage(r, {}, de ? QStringLiteral("Dieser Link wurde schon benutzt.")
-                                         : QStringLiteral("This link has already been used."),
+        co_return passwordPage(r, {},
+                               de ? QStringLiteral("Dieser Link wurde schon benutzt.")
+                                  : QStringLiteral("This link has already been used."),
                                true);
     m_db.transaction();
     m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
@@ -786,8 +809,8 @@ Response AuthApi::getUser(const Request &r)
         return identityError(r, identity);
     const auto user = userById(identity.userId);
     if (!user)
-        return identityError(r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded,
-                                         {}, {}, {}});
+        return identityError(
+            r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
     return Response::json(200, userJson(*user));
 }
 
@@ -802,8 +825,8 @@ QCoro::Task<Response> AuthApi::updateUser(const Request &r)
                         QStringLiteral("Could not parse request body as JSON"));
     auto user = userById(identity.userId);
     if (!user)
-        co_return identityError(r, Identity{Identity::Kind::Invalid,
-                                            Identity::Failure::SessionEnded, {}, {}, {}});
+        co_return identityError(
+            r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
     if (body->contains(QStringLiteral("email")) &&
         body->value(QStringLiteral("email")).toString().trimmed().toLower() != user->email)
         co_return error(r, 422, QStringLiteral("validation_failed"),
@@ -813,20 +836,21 @@ QCoro::Task<Response> AuthApi::updateUser(const Request &r)
     if (body->contains(QStringLiteral("password"))) {
         const QString password = body->value(QStringLiteral("password")).toString();
         if (password.size() < kMinPassword || password.size() > kMaxPassword)
-            co_return error(r, 422, QStringLiteral("weak_password"),
-                            QStringLiteral("Password should be at least 6 characters."),
-                            {{QStringLiteral("weak_password"),
-                              QJsonObject{{QStringLiteral("reasons"),
-                                           QJsonArray{QStringLiteral("length")}}}}});
+            co_return error(
+                r, 422, QStringLiteral("weak_password"),
+                QStringLiteral("Password should be at least 6 characters."),
+                {{QStringLiteral("weak_password"),
+                  QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
         const bool same =
             co_await QtConcurrent::run(&Crypto::verifyPassword, user->passwordHash, password);
         if (same)
-            co_return error(r, 422, QStringLiteral("same_password"),
-                            QStringLiteral("New password should be different from the old password."));
+            co_return error(
+                r, 422, QStringLiteral("same_password"),
+                QStringLiteral("New password should be different from the old password."));
         const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
         if (!userById(identity.userId))
-            co_return identityError(r, Identity{Identity::Kind::Invalid,
-                                                Identity::Failure::SessionEnded, {}, {}, {}});
+            co_return identityError(
+                r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
         m_db.transaction();
         m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
                   {hash, now, identity.userId});
@@ -853,9 +877,9 @@ Response AuthApi::deleteUser(const Request &r)
     if (!identity.isUser())
         return identityError(r, identity);
     m_db.transaction();
-    for (const char *sql : {"DELETE FROM user_items WHERE user_id = ?",
-                            "DELETE FROM user_devices WHERE user_id = ?",
-                            "DELETE FROM profiles WHERE id = ?", "DELETE FROM users WHERE id = ?"})
+    for (const char *sql :
+         {"DELETE FROM user_items WHERE user_id = ?", "DELETE FROM user_devices WHERE user_id = ?",
+          "DELETE FROM profiles WHERE id = ?", "DELETE FROM users WHERE id = ?"})
         m_db.exec(QLatin1String(sql), {identity.userId});
     m_db.commit();
     return Response::empty(204);
@@ -866,8 +890,9 @@ Response AuthApi::logout(const Request &r)
     const Identity identity = identify(r);
     if (!identity.isUser())
         return identityError(r, identity);
-    const QString scope = r.hasQuery(QStringLiteral("scope")) ? r.queryValue(QStringLiteral("scope"))
-                                                              : QStringLiteral("local");
+    const QString scope = r.hasQuery(QStringLiteral("scope"))
+                              ? r.queryValue(QStringLiteral("scope"))
+                              : QStringLiteral("local");
     if (scope == QLatin1String("local"))
         m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {identity.sessionId});
     else if (scope == QLatin1String("global"))
@@ -883,13 +908,13 @@ Response AuthApi::logout(const Request &r)
 
 Response AuthApi::settings() const
 {
-    return Response::json(
-        200, QJsonObject{{QStringLiteral("external"),
-                          QJsonObject{{QStringLiteral("email"), true},
-                                      {QStringLiteral("phone"), false},
-                                      {QStringLiteral("anonymous_users"), false}}},
-                         {QStringLiteral("disable_signup"), false},
-                         {QStringLiteral("mailer_autoconfirm"), true},
-                         {QStringLiteral("phone_autoconfirm"), false},
-                         {QStringLiteral("sms_provider"), QString()}});
+    return Response::json(200,
+                          QJsonObject{{QStringLiteral("external"),
+                                       QJsonObject{{QStringLiteral("email"), true},
+                                                   {QStringLiteral("phone"), false},
+                                                   {QStringLiteral("anonymous_users"), false}}},
+                                      {QStringLiteral("disable_signup"), false},
+                                      {QStringLiteral("mailer_autoconfirm"), true},
+                                      {QStringLiteral("phone_autoconfirm"), false},
+                                      {QStringLiteral("sms_provider"), QString()}});
 }

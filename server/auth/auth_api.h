@@ -13,8 +13,20 @@ class Mailer;
 /// Who a request speaks for, read from its bearer token.
 struct Identity
 {
-    enum class Kind { Anonymous, User, Invalid };
-    enum class Failure { None, Malformed, BadSignature, Expired, SessionEnded };
+    enum class Kind
+    {
+        Anonymous,
+        User,
+        Invalid
+    };
+    enum class Failure
+    {
+        None,
+        Malformed,
+        BadSignature,
+        Expired,
+        SessionEnded
+    };
 
     Kind kind = Kind::Anonymous;
     Failure failure = Failure::None;

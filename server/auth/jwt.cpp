@@ -24,7 +24,8 @@ Verified verify(const QByteArray &token, const QByteArray &secret, qint64 nowSec
     if (parts.size() != 3)
         return result;
     bool ok = false;
-    const QJsonObject header = QJsonDocument::fromJson(Crypto::fromBase64Url(parts[0], &ok)).object();
+    const QJsonObject header =
+        QJsonDocument::fromJson(Crypto::fromBase64Url(parts[0], &ok)).object();
     if (!ok || header.value(QStringLiteral("alg")).toString() != QLatin1String("HS256"))
         return result;
     const QByteArray payload = Crypto::fromBase64Url(parts[1], &ok);

@@ -9,7 +9,13 @@ namespace Jwt {
 
 QByteArray sign(const QJsonObject &claims, const QByteArray &secret);
 
-enum class Failure { None, Malformed, BadSignature, Expired };
+enum class Failure
+{
+    None,
+    Malformed,
+    BadSignature,
+    Expired
+};
 
 struct Verified
 {

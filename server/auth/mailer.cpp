@@ -11,18 +11,14 @@
 #include <QLocale>
 #include <QSslSocket>
 #include <QTextStream>
-
 #include <memory>
 
-Mailer::Mailer(const BackendConfig &config)
-    : m_config(config)
-{
-}
+Mailer::Mailer(const BackendConfig &config) : m_config(config) {}
 
 QByteArray Mailer::compose(const QString &to, const QString &subject, const QString &body) const
 {
-    const QString from = m_config.smtpFrom.isEmpty() ? QStringLiteral("morvik@localhost")
-                                                     : m_config.smtpFrom;
+    const QString from =
+        m_config.smtpFrom.isEmpty() ? QStringLiteral("morvik@localhost") : m_config.smtpFrom;
     const QString date = QLocale::c().toString(QDateTime::currentDateTimeUtc(),
                                                QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000"));
     QByteArray out;
@@ -44,8 +40,8 @@ bool Mailer::writeToOutbox(const QByteArray &message) const
 {
     const QString dir = m_config.outboxDir();
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString name =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
         QLatin1Char('-') + Crypto::randomToken(4) + QStringLiteral(".eml");

@@ -15,9 +15,12 @@ Request copyRequest(const QHttpServerRequest &in)
 {
     Request r;
     static const QHash<QHttpServerRequest::Method, QByteArray> names = {
-        {QHttpServerRequest::Method::Get, "GET"},       {QHttpServerRequest::Method::Put, "PUT"},
-        {QHttpServerRequest::Method::Delete, "DELETE"}, {QHttpServerRequest::Method::Post, "POST"},
-        {QHttpServerRequest::Method::Head, "HEAD"},     {QHttpServerRequest::Method::Options, "OPTIONS"},
+        {QHttpServerRequest::Method::Get, "GET"},
+        {QHttpServerRequest::Method::Put, "PUT"},
+        {QHttpServerRequest::Method::Delete, "DELETE"},
+        {QHttpServerRequest::Method::Post, "POST"},
+        {QHttpServerRequest::Method::Head, "HEAD"},
+        {QHttpServerRequest::Method::Options, "OPTIONS"},
         {QHttpServerRequest::Method::Patch, "PATCH"}};
     r.method = names.value(in.method(), "UNKNOWN");
     r.path = in.url().path(QUrl::FullyDecoded);
@@ -34,18 +37,16 @@ void log(const Request &r, int status, qint64 ms)
 {
     // Method and path only: queries can carry tokens and learners' data.
     static QTextStream err(stderr);
-    err << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << r.remote.toString() << ' '
-        << r.method << ' ' << r.path << ' ' << status << ' ' << ms << "ms\n";
+    err << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << r.remote.toString()
+        << ' ' << r.method << ' ' << r.path << ' ' << status << ' ' << ms << "ms\n";
     err.flush();
 }
 
 } // namespace
 
 BackendServer::BackendServer(const BackendConfig &config, QObject *parent)
-    : QAbstractHttpServer(parent)
-    , m_config(config)
-{
-}
+    : QAbstractHttpServer(parent), m_config(config)
+{}
 
 BackendServer::~BackendServer() = default;
 
@@ -73,8 +74,9 @@ bool BackendServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 
 void BackendServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    write(socket, copyRequest(request), Response::json(404, QJsonObject{{QStringLiteral("message"),
-                                                                         QStringLiteral("Not found")}}));
+    write(
+        socket, copyRequest(request),
+        Response::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}));
 }
 
 QCoro::Task<void> BackendServer::serve(Request request, QPointer<QTcpSocket> socket)
@@ -83,9 +85,9 @@ QCoro::Task<void> BackendServer::serve(Request request, QPointer<QTcpSocket> soc
     timer.start();
     Response response;
     if (request.body.size() > m_config.maxBodyBytes)
-        response = Response::json(413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
-                                                   {QStringLiteral("message"),
-                                                    QStringLiteral("Payload too large")}});
+        response = Response::json(
+            413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
+                             {QStringLiteral("message"), QStringLiteral("Payload too large")}});
     else
         response = co_await route(request);
     log(request, response.status, timer.elapsed());
@@ -101,7 +103,8 @@ std::optional<Response> BackendServer::checkApiKey(const Request &r) const
         return Response::json(401, QJsonObject{{QStringLiteral("message"),
                                                 QStringLiteral("No API key found in request")}});
     if (!Crypto::equalConstantTime(key, m_config.publishableKey.toUtf8()))
-        return Response::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid API key")}});
+        return Response::json(
+            401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Invalid API key")}});
     return std::nullopt;
 }
 
@@ -110,7 +113,8 @@ QCoro::Task<Response> BackendServer::route(const Request &r)
     if (r.method == "OPTIONS" && !m_config.corsOrigins.isEmpty())
         co_return Response::empty(204);
     if (r.path == QLatin1String("/health"))
-        co_return Response::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+        co_return Response::json(200,
+                                 QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
 
     static const QString auth = QStringLiteral("/auth/v1");
     static const QString rest = QStringLiteral("/rest/v1");
@@ -132,11 +136,13 @@ QCoro::Task<Response> BackendServer::route(const Request &r)
     if (r.path.startsWith(functions + QLatin1Char('/'))) {
         if (auto rejected = checkApiKey(r))
             co_return *rejected;
-        co_return Response::json(404, QJsonObject{{QStringLiteral("code"), QStringLiteral("NOT_FOUND")},
-                                                  {QStringLiteral("message"),
-                                                   QStringLiteral("Requested function was not found")}});
+        co_return Response::json(404,
+                                 QJsonObject{{QStringLiteral("code"), QStringLiteral("NOT_FOUND")},
+                                             {QStringLiteral("message"),
+                                              QStringLiteral("Requested function was not found")}});
     }
-    co_return Response::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}});
+    co_return Response::json(404,
+                             QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}});
 }
 
 void BackendServer::corsHeaders(const Request &r, Response &response) const

@@ -10,7 +10,6 @@
 #include <QAbstractHttpServer>
 #include <QCoroTask>
 #include <QPointer>
-
 #include <memory>
 
 class QTcpSocket;

@@ -8,14 +8,13 @@
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
-
 #include <utility>
 
 /// What the handlers need of a request, copied out of the HTTP layer.
 struct Request
 {
-    QByteArray method; // upper case
-    QString path;      // decoded, without query
+    QByteArray method;                        // upper case
+    QString path;                             // decoded, without query
     QList<std::pair<QString, QString>> query; // decoded, in order, repeats kept
     QHash<QByteArray, QByteArray> headers;    // names lower case
     QByteArray body;

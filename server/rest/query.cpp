@@ -4,15 +4,14 @@
 
 namespace {
 
-const QStringList kReserved = {QStringLiteral("select"), QStringLiteral("order"),
-                               QStringLiteral("limit"),  QStringLiteral("offset"),
+const QStringList kReserved = {QStringLiteral("select"),      QStringLiteral("order"),
+                               QStringLiteral("limit"),       QStringLiteral("offset"),
                                QStringLiteral("on_conflict"), QStringLiteral("columns")};
 
-const QStringList kOperators = {QStringLiteral("eq"),   QStringLiteral("neq"),
-                                QStringLiteral("gt"),   QStringLiteral("gte"),
-                                QStringLiteral("lt"),   QStringLiteral("lte"),
-                                QStringLiteral("like"), QStringLiteral("ilike"),
-                                QStringLiteral("is"),   QStringLiteral("in")};
+const QStringList kOperators = {
+    QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("gt"),   QStringLiteral("gte"),
+    QStringLiteral("lt"), QStringLiteral("lte"), QStringLiteral("like"), QStringLiteral("ilike"),
+    QStringLiteral("is"), QStringLiteral("in")};
 
 RestError parseError(const QString &message, const QString &details = {})
 {
@@ -21,8 +20,11 @@ RestError parseError(const QString &message, const QString &details = {})
 
 RestError missingColumn(const TableDef &table, const QString &column)
 {
-    return {400, QStringLiteral("42703"),
-            QStringLiteral("column %1.%2 does not exist").arg(table.name, column), {}, {}};
+    return {400,
+            QStringLiteral("42703"),
+            QStringLiteral("column %1.%2 does not exist").arg(table.name, column),
+            {},
+            {}};
 }
 
 // "col", "col->>key" or "col->key"; the key is any text without quotes.
@@ -46,9 +48,11 @@ std::variant<ColumnRef, RestError> columnRef(const QString &text, const TableDef
     if (!column)
         return missingColumn(table, ref.column);
     if (!ref.jsonKey.isEmpty() && column->type != ColumnType::Json)
-        return RestError{400, QStringLiteral("42883"),
+        return RestError{400,
+                         QStringLiteral("42883"),
                          QStringLiteral("operator does not exist: %1 ->> unknown").arg(ref.column),
-                         {}, {}};
+                         {},
+                         {}};
     return ref;
 }
 
@@ -105,9 +109,9 @@ std::variant<ParsedQuery, RestError> parseQuery(const QList<std::pair<QString, Q
                 }
                 static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
                 if (!plain.match(item).hasMatch())
-                    return parseError(QStringLiteral("failed to parse select parameter (%1)")
-                                          .arg(value),
-                                      QStringLiteral("only plain column names are supported"));
+                    return parseError(
+                        QStringLiteral("failed to parse select parameter (%1)").arg(value),
+                        QStringLiteral("only plain column names are supported"));
                 if (!table.column(item))
                     return missingColumn(table, item);
                 if (!out.select.contains(item))

@@ -31,16 +31,20 @@ QString expression(const ColumnRef &ref, QVariantList &binds)
         return quoted(ref.column);
     const QString path = jsonPath(ref.jsonKey);
     binds << path << path << path << path;
-    return QStringLiteral("(CASE json_type(%1, ?) WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' "
-                          "WHEN 'object' THEN json_extract(%1, ?) WHEN 'array' THEN "
-                          "json_extract(%1, ?) ELSE CAST(json_extract(%1, ?) AS TEXT) END)")
+    return QStringLiteral(
+               "(CASE json_type(%1, ?) WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' "
+               "WHEN 'object' THEN json_extract(%1, ?) WHEN 'array' THEN "
+               "json_extract(%1, ?) ELSE CAST(json_extract(%1, ?) AS TEXT) END)")
         .arg(quoted(ref.column));
 }
 
 RestError typeError(const QString &type, const QString &value)
 {
-    return {400, QStringLiteral("22P02"),
-            QStringLiteral("invalid input syntax for type %1: \"%2\"").arg(type, value), {}, {}};
+    return {400,
+            QStringLiteral("22P02"),
+            QStringLiteral("invalid input syntax for type %1: \"%2\"").arg(type, value),
+            {},
+            {}};
 }
 
 // A filter or body value in the column's stored form.
@@ -54,8 +58,9 @@ std::variant<QVariant, RestError> storedValue(const Column &column, const QJsonV
             return value.toString();
         if (value.isDouble() || value.isBool())
             return value.toVariant().toString();
-        return typeError(QStringLiteral("text"),
-                         QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)));
+        return typeError(
+            QStringLiteral("text"),
+            QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)));
     case ColumnType::Integer: {
         if (value.isDouble()) {
             const double d = value.toDouble();
@@ -81,22 +86,26 @@ std::variant<QVariant, RestError> storedValue(const Column &column, const QJsonV
     }
     case ColumnType::Json:
         if (value.isObject())
-            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+            return QString::fromUtf8(
+                QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
         if (value.isArray())
             return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
         {
             // Scalars are kept as JSON text too.
-            const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+            const QByteArray wrapped =
+                QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
             return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
         }
     case ColumnType::Timestamp: {
         const QDateTime when = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
         if (!value.isString() || !when.isValid())
-            return RestError{400, QStringLiteral("22007"),
+            return RestError{400,
+                             QStringLiteral("22007"),
                              QStringLiteral("invalid input syntax for type timestamp with time "
                                             "zone: \"%1\"")
                                  .arg(value.toVariant().toString()),
-                             {}, {}};
+                             {},
+                             {}};
         return Database::timestamp(when);
     }
     }
@@ -148,8 +157,9 @@ std::variant<QString, RestError> whereClause(const TableDef &t, const ParsedQuer
                 sql = lhs + QStringLiteral(" IS NULL");
             } else {
                 const bool truth = v == QLatin1String("true");
-                local << (asText ? QVariant(truth ? QStringLiteral("true") : QStringLiteral("false"))
-                                 : QVariant(truth ? 1 : 0));
+                local << (asText
+                              ? QVariant(truth ? QStringLiteral("true") : QStringLiteral("false"))
+                              : QVariant(truth ? 1 : 0));
                 sql = lhs + QStringLiteral(" IS ?");
             }
         } else if (f.op == QLatin1String("in")) {
@@ -177,16 +187,20 @@ std::variant<QString, RestError> whereClause(const TableDef &t, const ParsedQuer
             sql = lhs + QStringLiteral(" LIKE ?");
         } else {
             static const QHash<QString, QString> symbols{
-                {QStringLiteral("eq"), QStringLiteral("=")},  {QStringLiteral("neq"), QStringLiteral("<>")},
-                {QStringLiteral("gt"), QStringLiteral(">")},  {QStringLiteral("gte"), QStringLiteral(">=")},
-                {QStringLiteral("lt"), QStringLiteral("<")},  {QStringLiteral("lte"), QStringLiteral("<=")}};
+                {QStringLiteral("eq"), QStringLiteral("=")},
+                {QStringLiteral("neq"), QStringLiteral("<>")},
+                {QStringLiteral("gt"), QStringLiteral(">")},
+                {QStringLiteral("gte"), QStringLiteral(">=")},
+                {QStringLiteral("lt"), QStringLiteral("<")},
+                {QStringLiteral("lte"), QStringLiteral("<=")}};
             const auto converted = convert(f.values.first());
             if (std::holds_alternative<RestError>(converted))
                 return std::get<RestError>(converted);
             local << std::get<QVariant>(converted);
             sql = QStringLiteral("%1 %2 ?").arg(lhs, symbols.value(f.op));
         }
-        parts << (f.negated ? QStringLiteral("NOT (%1)").arg(sql) : QStringLiteral("(%1)").arg(sql));
+        parts << (f.negated ? QStringLiteral("NOT (%1)").arg(sql)
+                            : QStringLiteral("(%1)").arg(sql));
         binds << local;
     }
     return parts.join(QStringLiteral(" AND "));
@@ -198,25 +212,33 @@ RestError sqlFailure(const QSqlError &error, const TableDef &t)
     const QString message = error.databaseText();
     if (message.contains(QLatin1String("UNIQUE constraint failed")) ||
         text == QLatin1String("2067") || text == QLatin1String("1555"))
-        return {409, QStringLiteral("23505"),
-                QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"").arg(t.name),
-                message, {}};
+        return {409,
+                QStringLiteral("23505"),
+                QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"")
+                    .arg(t.name),
+                message,
+                {}};
     if (message.contains(QLatin1String("NOT NULL constraint failed"))) {
         const QString column = message.section(QLatin1Char('.'), -1);
-        return {400, QStringLiteral("23502"),
+        return {400,
+                QStringLiteral("23502"),
                 QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null "
                                "constraint")
                     .arg(column, t.name),
-                {}, {}};
+                {},
+                {}};
     }
     return {500, QStringLiteral("XX000"), QStringLiteral("internal database error"), {}, {}};
 }
 
 RestError rlsViolation(const TableDef &t, const Identity &id)
 {
-    return {id.isUser() ? 403 : 401, QStringLiteral("42501"),
-            QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(t.name),
-            {}, {}};
+    return {
+        id.isUser() ? 403 : 401,
+        QStringLiteral("42501"),
+        QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(t.name),
+        {},
+        {}};
 }
 
 std::variant<QJsonValue, RestError> bodyJson(const Request &r)
@@ -224,8 +246,8 @@ std::variant<QJsonValue, RestError> bodyJson(const Request &r)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
     if (error.error != QJsonParseError::NoError || (!doc.isObject() && !doc.isArray()))
-        return RestError{400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
-                         {}, {}};
+        return RestError{
+            400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), {}, {}};
     if (doc.isObject())
         return QJsonValue(doc.object());
     return QJsonValue(doc.array());
@@ -235,20 +257,16 @@ std::variant<QJsonValue, RestError> bodyJson(const Request &r)
 
 Response restError(const RestError &e)
 {
-    return Response::json(e.status,
-                          QJsonObject{{QStringLiteral("code"), e.code},
-                                      {QStringLiteral("message"), e.message},
-                                      {QStringLiteral("details"),
-                                       e.details.isEmpty() ? QJsonValue() : QJsonValue(e.details)},
-                                      {QStringLiteral("hint"),
-                                       e.hint.isEmpty() ? QJsonValue() : QJsonValue(e.hint)}});
+    return Response::json(
+        e.status,
+        QJsonObject{
+            {QStringLiteral("code"), e.code},
+            {QStringLiteral("message"), e.message},
+            {QStringLiteral("details"), e.details.isEmpty() ? QJsonValue() : QJsonValue(e.details)},
+            {QStringLiteral("hint"), e.hint.isEmpty() ? QJsonValue() : QJsonValue(e.hint)}});
 }
 
-RestApi::RestApi(Database &db)
-    : m_db(db)
-    , m_tables(servedTables(db))
-{
-}
+RestApi::RestApi(Database &db) : m_db(db), m_tables(servedTables(db)) {}
 
 const TableDef *RestApi::table(const QString &name) const
 {
@@ -267,8 +285,12 @@ Response RestApi::handle(const Request &r, const QString &path, const Identity &
                                 : id.failure == Identity::Failure::SessionEnded
                                     ? QStringLiteral("JWT session has ended")
                                     : QStringLiteral("JWT could not be verified");
-        Response response = restError({401, expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"),
-                                       message, {}, {}});
+        Response response =
+            restError({401,
+                       expired ? QStringLiteral("PGRST303") : QStringLiteral("PGRST301"),
+                       message,
+                       {},
+                       {}});
         response.withHeader("WWW-Authenticate",
                             "Bearer error=\"invalid_token\", error_description=\"" +
                                 message.toLatin1() + "\"");
@@ -276,18 +298,23 @@ Response RestApi::handle(const Request &r, const QString &path, const Identity &
     }
     if (path.startsWith(QLatin1String("/rpc/"))) {
         if (r.method != "POST")
-            return restError({405, QStringLiteral("PGRST117"),
-                              QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)),
-                              {}, {}});
+            return restError(
+                {405,
+                 QStringLiteral("PGRST117"),
+                 QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)),
+                 {},
+                 {}});
         return rpc(r, path.mid(5), id);
     }
     const QString name = path.mid(1);
     const TableDef *t = table(name);
     if (!t || name.contains(QLatin1Char('/')))
-        return restError({404, QStringLiteral("PGRST205"),
-                          QStringLiteral("Could not find the table 'public.%1' in the schema cache")
-                              .arg(name),
-                          {}, {}});
+        return restError(
+            {404,
+             QStringLiteral("PGRST205"),
+             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(name),
+             {},
+             {}});
     const auto parsed = parseQuery(r.query, *t);
     if (std::holds_alternative<RestError>(parsed))
         return restError(std::get<RestError>(parsed));
@@ -300,9 +327,12 @@ Response RestApi::handle(const Request &r, const QString &path, const Identity &
         return update(r, *t, q, id);
     if (r.method == "DELETE")
         return remove(r, *t, q, id);
-    return restError({405, QStringLiteral("PGRST117"),
-                      QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)),
-                      {}, {}});
+    return restError(
+        {405,
+         QStringLiteral("PGRST117"),
+         QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(r.method)),
+         {},
+         {}});
 }
 
 QJsonArray RestApi::rows(QSqlQuery &query, const TableDef &t, const QStringList &select) const
@@ -330,9 +360,12 @@ Response RestApi::answerRows(const Request &r, int status, const QJsonArray &row
     Response response;
     if (r.header("accept").contains(kSingleObject)) {
         if (rows.size() != 1)
-            return restError({406, QStringLiteral("PGRST116"),
-                              QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                              QStringLiteral("The result contains %1 rows").arg(rows.size()), {}});
+            return restError(
+                {406,
+                 QStringLiteral("PGRST116"),
+                 QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                 QStringLiteral("The result contains %1 rows").arg(rows.size()),
+                 {}});
         response = Response::json(status, QJsonDocument(rows.first().toObject()));
         response.headers.first().second = kSingleObject + "; charset=utf-8";
     } else {
@@ -343,19 +376,22 @@ Response RestApi::answerRows(const Request &r, int status, const QJsonArray &row
     return response;
 }
 
-Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q, const Identity &id)
+Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q,
+                       const Identity &id)
 {
     QVariantList binds;
     const auto where = whereClause(t, q, id, binds);
     if (std::holds_alternative<RestError>(where))
         return restError(std::get<RestError>(where));
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(t.name), std::get<QString>(where));
+    QString sql =
+        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(t.name), std::get<QString>(where));
     if (!q.order.isEmpty()) {
         QStringList terms;
         for (const OrderTerm &o : q.order) {
             const bool nullsFirst = o.nullsFirst.value_or(o.descending);
             terms << QStringLiteral("%1 %2 NULLS %3")
-                         .arg(expression(o.ref, binds), o.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                         .arg(expression(o.ref, binds),
+                              o.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
                               nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
         }
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
@@ -377,16 +413,18 @@ Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q
         total = QString::number(count.value_or(0).toLongLong());
     }
     const qint64 first = q.offset.value_or(0);
-    const QString range = result.isEmpty()
-                              ? QStringLiteral("*/%1").arg(total)
-                              : QStringLiteral("%1-%2/%3").arg(first).arg(first + result.size() - 1).arg(total);
+    const QString range =
+        result.isEmpty()
+            ? QStringLiteral("*/%1").arg(total)
+            : QStringLiteral("%1-%2/%3").arg(first).arg(first + result.size() - 1).arg(total);
     Response response = answerRows(r, 200, result, range);
     if (r.method == "HEAD")
         response.body.clear();
     return response;
 }
 
-Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery &q, const Identity &id)
+Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery &q,
+                         const Identity &id)
 {
     const auto body = bodyJson(r);
     if (std::holds_alternative<RestError>(body))
@@ -398,8 +436,11 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
     } else {
         for (const QJsonValue &item : value.toArray()) {
             if (!item.isObject())
-                return restError({400, QStringLiteral("PGRST102"),
-                                  QStringLiteral("All object keys must match"), {}, {}});
+                return restError({400,
+                                  QStringLiteral("PGRST102"),
+                                  QStringLiteral("All object keys must match"),
+                                  {},
+                                  {}});
             input.append(item.toObject());
         }
     }
@@ -408,15 +449,18 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
 
     const Preferences prefer = parsePrefer(r.header("prefer"));
     QStringList conflict = q.onConflict.isEmpty() ? QStringList{t.primaryKey} : q.onConflict;
-    const bool uniqueTarget = conflict == QStringList{t.primaryKey} ||
-                              (t.name == QLatin1String("user_devices") &&
-                               QSet<QString>(conflict.begin(), conflict.end()) ==
-                                   QSet<QString>{QStringLiteral("user_id"), QStringLiteral("install_id")});
+    const bool uniqueTarget =
+        conflict == QStringList{t.primaryKey} ||
+        (t.name == QLatin1String("user_devices") &&
+         QSet<QString>(conflict.begin(), conflict.end()) ==
+             QSet<QString>{QStringLiteral("user_id"), QStringLiteral("install_id")});
     if (!prefer.resolution.isEmpty() && !uniqueTarget)
-        return restError({400, QStringLiteral("42P10"),
+        return restError({400,
+                          QStringLiteral("42P10"),
                           QStringLiteral("there is no unique or exclusion constraint matching the "
                                          "ON CONFLICT specification"),
-                          {}, {}});
+                          {},
+                          {}});
 
     QJsonArray inserted;
     m_db.transaction();
@@ -424,11 +468,13 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
         for (auto it = row.begin(); it != row.end(); ++it) {
             if (!t.column(it.key())) {
                 m_db.rollback();
-                return restError({400, QStringLiteral("PGRST204"),
+                return restError({400,
+                                  QStringLiteral("PGRST204"),
                                   QStringLiteral("Could not find the '%1' column of '%2' in the "
                                                  "schema cache")
                                       .arg(it.key(), t.name),
-                                  {}, {}});
+                                  {},
+                                  {}});
             }
         }
         const QJsonValue owner = row.value(t.ownerColumn);
@@ -440,7 +486,8 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
         }
         for (const Column &c : t.columns) {
             if (c.generated && !row.contains(c.name))
-                row.insert(c.name, c.type == ColumnType::Timestamp ? Database::now() : Crypto::uuid());
+                row.insert(c.name,
+                           c.type == ColumnType::Timestamp ? Database::now() : Crypto::uuid());
         }
         QStringList names;
         QStringList marks;
@@ -455,13 +502,15 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
             marks << QStringLiteral("?");
             binds << std::get<QVariant>(stored);
         }
-        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         QStringList conflictQuoted;
         for (const QString &c : conflict)
             conflictQuoted << quoted(c);
         if (prefer.resolution == QLatin1String("ignore-duplicates")) {
-            sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(conflictQuoted.join(QLatin1Char(',')));
+            sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
+                       .arg(conflictQuoted.join(QLatin1Char(',')));
         } else if (prefer.resolution == QLatin1String("merge-duplicates")) {
             QStringList sets;
             for (auto it = row.begin(); it != row.end(); ++it)
@@ -503,29 +552,38 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
     return response;
 }
 
-Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery &q, const Identity &id)
+Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery &q,
+                         const Identity &id)
 {
     const auto body = bodyJson(r);
     if (std::holds_alternative<RestError>(body))
         return restError(std::get<RestError>(body));
     const QJsonValue value = std::get<QJsonValue>(body);
     if (!value.isObject())
-        return restError({400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), {}, {}});
+        return restError(
+            {400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), {}, {}});
     if (q.filters.isEmpty())
-        return restError({400, QStringLiteral("21000"), QStringLiteral("UPDATE requires a WHERE clause"),
-                          {}, QStringLiteral("Add a filter to the request")});
+        return restError({400,
+                          QStringLiteral("21000"),
+                          QStringLiteral("UPDATE requires a WHERE clause"),
+                          {},
+                          QStringLiteral("Add a filter to the request")});
     const QJsonObject patch = value.toObject();
+    bool handsOver = false; // the update would give rows to someone else
     QStringList sets;
     QVariantList binds;
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const Column *column = t.column(it.key());
         if (!column)
-            return restError({400, QStringLiteral("PGRST204"),
-                              QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                                  .arg(it.key(), t.name),
-                              {}, {}});
+            return restError(
+                {400,
+                 QStringLiteral("PGRST204"),
+                 QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                     .arg(it.key(), t.name),
+                 {},
+                 {}});
         if (it.key() == t.ownerColumn && it.value().toString() != id.userId)
-            return restError(rlsViolation(t, id));
+            handsOver = true;
         const auto stored = storedValue(*column, it.value());
         if (std::holds_alternative<RestError>(stored))
             return restError(std::get<RestError>(stored));
@@ -536,12 +594,25 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
     const auto where = whereClause(t, q, id, binds);
     if (std::holds_alternative<RestError>(where))
         return restError(std::get<RestError>(where));
+    if (handsOver) {
+        // As a row policy does: rows the caller cannot see are simply not updated; a row the
+        // caller owns may not be handed to someone else.
+        QVariantList countBinds;
+        const auto countWhere = whereClause(t, q, id, countBinds);
+        const auto visible = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                             .arg(quoted(t.name), std::get<QString>(countWhere)),
+                                         countBinds);
+        if (visible.value_or(0).toLongLong() > 0)
+            return restError(rlsViolation(t, id));
+        sets.clear();
+    }
     QJsonArray changed;
     if (!sets.isEmpty()) {
         m_db.transaction();
-        QSqlQuery query = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
-                                        .arg(quoted(t.name), sets.join(QLatin1Char(',')), std::get<QString>(where)),
-                                    binds);
+        QSqlQuery query = m_db.exec(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+                .arg(quoted(t.name), sets.join(QLatin1Char(',')), std::get<QString>(where)),
+            binds);
         if (query.lastError().isValid()) {
             const RestError e = sqlFailure(query.lastError(), t);
             m_db.rollback();
@@ -560,11 +631,15 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
     return Response::empty(204);
 }
 
-Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery &q, const Identity &id)
+Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery &q,
+                         const Identity &id)
 {
     if (q.filters.isEmpty())
-        return restError({400, QStringLiteral("21000"), QStringLiteral("DELETE requires a WHERE clause"),
-                          {}, QStringLiteral("Add a filter to the request")});
+        return restError({400,
+                          QStringLiteral("21000"),
+                          QStringLiteral("DELETE requires a WHERE clause"),
+                          {},
+                          QStringLiteral("Add a filter to the request")});
     QVariantList binds;
     const auto where = whereClause(t, q, id, binds);
     if (std::holds_alternative<RestError>(where))
@@ -594,53 +669,67 @@ Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery 
 Response RestApi::rpc(const Request &r, const QString &name, const Identity &id)
 {
     if (name != QLatin1String("touch_device"))
-        return restError({404, QStringLiteral("PGRST202"),
+        return restError({404,
+                          QStringLiteral("PGRST202"),
                           QStringLiteral("Could not find the function public.%1 without parameters "
                                          "in the schema cache")
                               .arg(name),
-                          {}, {}});
+                          {},
+                          {}});
     QJsonObject args;
     if (!r.body.trimmed().isEmpty()) {
         const auto body = bodyJson(r);
         if (std::holds_alternative<RestError>(body) || !std::get<QJsonValue>(body).isObject())
-            return restError({400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), {}, {}});
+            return restError(
+                {400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), {}, {}});
         args = std::get<QJsonValue>(body).toObject();
     }
     static const QStringList known = {QStringLiteral("p_install_id"), QStringLiteral("p_label"),
-                                      QStringLiteral("p_platform"), QStringLiteral("p_app_version")};
+                                      QStringLiteral("p_platform"),
+                                      QStringLiteral("p_app_version")};
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (!known.contains(it.key()) || !(it.value().isString() || it.value().isNull()))
-            return restError({404, QStringLiteral("PGRST202"),
-                              QStringLiteral("Could not find the function public.touch_device(%1) in "
-                                             "the schema cache")
-                                  .arg(QStringList(args.keys()).join(QStringLiteral(", "))),
-                              {}, {}});
+            return restError(
+                {404,
+                 QStringLiteral("PGRST202"),
+                 QStringLiteral("Could not find the function public.touch_device(%1) in "
+                                "the schema cache")
+                     .arg(QStringList(args.keys()).join(QStringLiteral(", "))),
+                 {},
+                 {}});
     }
     if (!id.isUser())
-        return restError({401, QStringLiteral("42501"),
-                          QStringLiteral("permission denied for function touch_device"), {}, {}});
+        return restError({401,
+                          QStringLiteral("42501"),
+                          QStringLiteral("permission denied for function touch_device"),
+                          {},
+                          {}});
     const QString installId = args.value(QStringLiteral("p_install_id")).toString().trimmed();
     if (installId.isEmpty() || installId.size() > 200)
-        return restError({400, QStringLiteral("22023"),
-                          QStringLiteral("p_install_id must be a non-empty text"), {}, {}});
+        return restError({400,
+                          QStringLiteral("22023"),
+                          QStringLiteral("p_install_id must be a non-empty text"),
+                          {},
+                          {}});
     const QString now = Database::now();
     const QVariantList values = {args.value(QStringLiteral("p_label")).toString().left(200),
                                  args.value(QStringLiteral("p_platform")).toString().left(100),
                                  args.value(QStringLiteral("p_app_version")).toString().left(50)};
     m_db.transaction();
-    QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO user_devices (id, user_id, install_id, label, "
-                                           "platform, app_version, last_seen, created_at) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                           "ON CONFLICT (user_id, install_id) DO UPDATE SET "
-                                           "label = excluded.label, platform = excluded.platform, "
-                                           "app_version = excluded.app_version, "
-                                           "last_seen = excluded.last_seen "
-                                           "RETURNING revoked_at"),
-                            QVariantList{Crypto::uuid(), id.userId, installId} + values +
-                                QVariantList{now, now});
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("INSERT INTO user_devices (id, user_id, install_id, label, "
+                       "platform, app_version, last_seen, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (user_id, install_id) DO UPDATE SET "
+                       "label = excluded.label, platform = excluded.platform, "
+                       "app_version = excluded.app_version, "
+                       "last_seen = excluded.last_seen "
+                       "RETURNING revoked_at"),
+        QVariantList{Crypto::uuid(), id.userId, installId} + values + QVariantList{now, now});
     if (q.lastError().isValid() || !q.next()) {
         m_db.rollback();
-        return restError({500, QStringLiteral("XX000"), QStringLiteral("internal database error"), {}, {}});
+        return restError(
+            {500, QStringLiteral("XX000"), QStringLiteral("internal database error"), {}, {}});
     }
     const bool revoked = !q.value(0).isNull();
     q.finish();

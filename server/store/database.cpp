@@ -18,8 +18,8 @@ QString Database::open(const QString &path, bool learningColumns)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=ON"}) {
+    for (const char *pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         QSqlQuery q = exec(QLatin1String(pragma));
         if (q.lastError().isValid())
             return q.lastError().text();
@@ -101,12 +101,11 @@ QString Database::migrate(bool learningColumns)
     if (version >= 1)
         return {};
 
-    const QString learning = learningColumns ? QStringLiteral(
-                                                   ",\n xp INTEGER DEFAULT 0,"
-                                                   "\n daily_goal INTEGER DEFAULT 30,"
-                                                   "\n longest_streak INTEGER DEFAULT 0,"
-                                                   "\n last_learn_day TEXT,"
-                                                   "\n streak_freezes INTEGER DEFAULT 1")
+    const QString learning = learningColumns ? QStringLiteral(",\n xp INTEGER DEFAULT 0,"
+                                                              "\n daily_goal INTEGER DEFAULT 30,"
+                                                              "\n longest_streak INTEGER DEFAULT 0,"
+                                                              "\n last_learn_day TEXT,"
+                                                              "\n streak_freezes INTEGER DEFAULT 1")
                                              : QString();
     const QStringList schema = {
         QStringLiteral("CREATE TABLE users (\n"
@@ -165,7 +164,8 @@ QString Database::migrate(bool learningColumns)
                        " collection TEXT NOT NULL,\n"
                        " data TEXT NOT NULL DEFAULT '{}',\n"
                        " created_at TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX user_items_owner ON user_items(user_id, collection, created_at)"),
+        QStringLiteral(
+            "CREATE INDEX user_items_owner ON user_items(user_id, collection, created_at)"),
         QStringLiteral("CREATE TABLE user_devices (\n"
                        " id TEXT PRIMARY KEY,\n"
                        " user_id TEXT NOT NULL,\n"

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <optional>
 
 /// The backend's SQLite database (WAL mode). All statements are prepared with bound values.

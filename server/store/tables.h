@@ -7,7 +7,14 @@
 class Database;
 
 /// How a column's values are stored and shown.
-enum class ColumnType { Text, Integer, Boolean, Json, Timestamp };
+enum class ColumnType
+{
+    Text,
+    Integer,
+    Boolean,
+    Json,
+    Timestamp
+};
 
 struct Column
 {

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
-
 #include <memory>
 
 struct HttpReply
@@ -106,12 +105,14 @@ public:
                       bool withKey = true)
     {
         QNetworkRequest req(QUrl(m_url + path));
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
         if (withKey)
             req.setRawHeader("apikey", m_key.toLatin1());
         req.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? m_key : token).toLatin1());
         if (!body.isEmpty())
-            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            req.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
         for (const auto &[name, value] : headers)
             req.setRawHeader(name, value);
         QNetworkReply *reply = m_net.sendCustomRequest(req, method, body);
@@ -132,7 +133,8 @@ public:
                    const QString &token = {},
                    const QList<std::pair<QByteArray, QByteArray>> &headers = {})
     {
-        return request(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact), token, headers);
+        return request(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact), token,
+                       headers);
     }
 
     /// Signs up and returns the session object.
@@ -147,7 +149,8 @@ public:
     QByteArray lastMail() const
     {
         QDir outbox(m_dataDir + QStringLiteral("/outbox"));
-        const QStringList files = outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
         if (files.isEmpty())
             return {};
         QFile f(outbox.filePath(files.last()));

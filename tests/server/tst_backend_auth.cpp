@@ -1,6 +1,5 @@
-#include "backend_fixture.h"
-
 #include "auth/jwt.h"
+#include "backend_fixture.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -44,11 +43,11 @@ class TestBackendAuth : public QObject
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<Backend>(QVariantMap{
-            {u"auth/redirect_allow_list"_s, u"http://app.local/"_s},
-            {u"auth/sign_in_failures_per_account"_s, 3},
-            {u"auth/recover_interval_seconds"_s, 0},
-            {u"server/max_body_bytes"_s, 4096}});
+        m_backend = std::make_unique<Backend>(
+            QVariantMap{{u"auth/redirect_allow_list"_s, u"http://app.local/"_s},
+                        {u"auth/sign_in_failures_per_account"_s, 3},
+                        {u"auth/recover_interval_seconds"_s, 0},
+                        {u"server/max_body_bytes"_s, 4096}});
         QVERIFY(m_backend->start());
     }
 
@@ -67,8 +66,9 @@ private slots:
         QCOMPARE(me.status, 200);
         QCOMPARE(me.object().value(u"id"_s), user.value(u"id"_s));
 
-        const HttpReply signIn = b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                                        {{u"email"_s, u"LENA@example.org"_s}, {u"password"_s, u"secret-1"_s}});
+        const HttpReply signIn =
+            b.json("POST", u"/auth/v1/token?grant_type=password"_s,
+                   {{u"email"_s, u"LENA@example.org"_s}, {u"password"_s, u"secret-1"_s}});
         QCOMPARE(signIn.status, 200);
         const QJsonObject session = signIn.object();
 
@@ -81,7 +81,9 @@ private slots:
         QVERIFY(refreshOf(next) != refreshOf(session));
         const auto claims = [](const QJsonObject &s) {
             const QByteArray payload = tokenOf(s).toLatin1().split('.').value(1);
-            return QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).object();
+            return QJsonDocument::fromJson(
+                       QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding))
+                .object();
         };
         QCOMPARE(claims(next).value(u"session_id"_s), claims(session).value(u"session_id"_s));
         const HttpReply again = b.json("POST", u"/auth/v1/token?grant_type=refresh_token"_s,
@@ -95,7 +97,9 @@ private slots:
         QCOMPARE(after.status, 403);
         QCOMPARE(after.object().value(u"error_code"_s).toString(), u"session_not_found"_s);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=refresh_token"_s,
-                        {{u"refresh_token"_s, refreshOf(next)}}).status, 400);
+                        {{u"refresh_token"_s, refreshOf(next)}})
+                     .status,
+                 400);
         // The first session (from sign-up) is untouched.
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(signedUp)).status, 200);
     }
@@ -106,17 +110,21 @@ private slots:
         QVERIFY(b.start());
         const QJsonObject s0 = b.signUp(u"reuse@example.org"_s);
         const QJsonObject s1 = b.json("POST", u"/auth/v1/token?grant_type=refresh_token"_s,
-                                      {{u"refresh_token"_s, refreshOf(s0)}}).object();
+                                      {{u"refresh_token"_s, refreshOf(s0)}})
+                                   .object();
         QVERIFY(!refreshOf(s1).isEmpty());
         QTest::qWait(1100); // past the (zero) reuse interval, at second resolution
         const HttpReply reuse = b.json("POST", u"/auth/v1/token?grant_type=refresh_token"_s,
                                        {{u"refresh_token"_s, refreshOf(s0)}});
         QCOMPARE(reuse.status, 400);
         QCOMPARE(reuse.object().value(u"error_code"_s).toString(), u"refresh_token_already_used"_s);
-        QCOMPARE(reuse.object().value(u"msg"_s).toString(), u"Invalid Refresh Token: Already Used"_s);
+        QCOMPARE(reuse.object().value(u"msg"_s).toString(),
+                 u"Invalid Refresh Token: Already Used"_s);
         // The whole family is gone: the active child and the access token too.
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=refresh_token"_s,
-                        {{u"refresh_token"_s, refreshOf(s1)}}).status, 400);
+                        {{u"refresh_token"_s, refreshOf(s1)}})
+                     .status,
+                 400);
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(s1)).status, 403);
     }
 
@@ -127,32 +135,39 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << u"/auth/v1/token?grant_type=password"_s
-                                        << QByteArray(R"({"email":"known@example.org","password":"nope-nope"})")
-                                        << 400 << u"invalid_credentials"_s << u"Invalid login credentials"_s;
-        QTest::newRow("unknown account, same answer") << u"/auth/v1/token?grant_type=password"_s
-                                                      << QByteArray(R"({"email":"ghost@example.org","password":"whatever"})")
-                                                      << 400 << u"invalid_credentials"_s << u"Invalid login credentials"_s;
-        QTest::newRow("registered twice") << u"/auth/v1/signup"_s
-                                          << QByteArray(R"({"email":"KNOWN@example.org","password":"another1"})")
-                                          << 422 << u"user_already_exists"_s << u"User already registered"_s;
-        QTest::newRow("short password") << u"/auth/v1/signup"_s
-                                        << QByteArray(R"({"email":"new@example.org","password":"12345"})")
-                                        << 422 << u"weak_password"_s << u"Password should be at least 6 characters."_s;
-        QTest::newRow("no e-mail") << u"/auth/v1/signup"_s << QByteArray(R"({"password":"123456"})")
-                                   << 400 << u"validation_failed"_s << u"To signup, please provide your email"_s;
-        QTest::newRow("invalid e-mail") << u"/auth/v1/signup"_s
-                                        << QByteArray(R"({"email":"not-an-address","password":"123456"})")
-                                        << 400 << u"validation_failed"_s
-                                        << u"Unable to validate email address: invalid format"_s;
-        QTest::newRow("malformed JSON") << u"/auth/v1/signup"_s << QByteArray("{\"email\":")
-                                        << 400 << u"bad_json"_s << u"Could not parse request body as JSON"_s;
-        QTest::newRow("unknown grant") << u"/auth/v1/token?grant_type=magic"_s << QByteArray("{}")
-                                       << 400 << u"unsupported_grant_type"_s << u"unsupported_grant_type"_s;
-        QTest::newRow("refresh token never issued") << u"/auth/v1/token?grant_type=refresh_token"_s
-                                                    << QByteArray(R"({"refresh_token":"abc"})") << 400
-                                                    << u"refresh_token_not_found"_s
-                                                    << u"Invalid Refresh Token: Refresh Token Not Found"_s;
+        QTest::newRow("wrong password")
+            << u"/auth/v1/token?grant_type=password"_s
+            << QByteArray(R"({"email":"known@example.org","password":"nope-nope"})") << 400
+            << u"invalid_credentials"_s << u"Invalid login credentials"_s;
+        QTest::newRow("unknown account, same answer")
+            << u"/auth/v1/token?grant_type=password"_s
+            << QByteArray(R"({"email":"ghost@example.org","password":"whatever"})") << 400
+            << u"invalid_credentials"_s << u"Invalid login credentials"_s;
+        QTest::newRow("registered twice")
+            << u"/auth/v1/signup"_s
+            << QByteArray(R"({"email":"KNOWN@example.org","password":"another1"})") << 422
+            << u"user_already_exists"_s << u"User already registered"_s;
+        QTest::newRow("short password")
+            << u"/auth/v1/signup"_s
+            << QByteArray(R"({"email":"new@example.org","password":"12345"})") << 422
+            << u"weak_password"_s << u"Password should be at least 6 characters."_s;
+        QTest::newRow("no e-mail")
+            << u"/auth/v1/signup"_s << QByteArray(R"({"password":"123456"})") << 400
+            << u"validation_failed"_s << u"To signup, please provide your email"_s;
+        QTest::newRow("invalid e-mail")
+            << u"/auth/v1/signup"_s
+            << QByteArray(R"({"email":"not-an-address","password":"123456"})") << 400
+            << u"validation_failed"_s << u"Unable to validate email address: invalid format"_s;
+        QTest::newRow("malformed JSON")
+            << u"/auth/v1/signup"_s << QByteArray("{\"email\":") << 400 << u"bad_json"_s
+            << u"Could not parse request body as JSON"_s;
+        QTest::newRow("unknown grant")
+            << u"/auth/v1/token?grant_type=magic"_s << QByteArray("{}") << 400
+            << u"unsupported_grant_type"_s << u"unsupported_grant_type"_s;
+        QTest::newRow("refresh token never issued")
+            << u"/auth/v1/token?grant_type=refresh_token"_s
+            << QByteArray(R"({"refresh_token":"abc"})") << 400 << u"refresh_token_not_found"_s
+            << u"Invalid Refresh Token: Refresh Token Not Found"_s;
     }
     void errors()
     {
@@ -170,7 +185,8 @@ private slots:
         QCOMPARE(legacy.object().value(u"msg"_s).toString(), message);
         QCOMPARE(legacy.object().value(u"code"_s).toInt(), status);
         // With the client's API version header: {"code": name, "message": text}, header echoed.
-        const HttpReply current = b.request("POST", path, body, {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
+        const HttpReply current =
+            b.request("POST", path, body, {}, {{"X-Supabase-Api-Version", "2024-01-01"}});
         QCOMPARE(current.status, status);
         QCOMPARE(current.object().value(u"code"_s).toString(), code);
         QCOMPARE(current.object().value(u"message"_s).toString(), message);
@@ -183,7 +199,8 @@ private slots:
         const HttpReply noKey = b.request("GET", u"/rest/v1/profiles"_s, {}, {}, {}, false);
         QCOMPARE(noKey.status, 401);
         QCOMPARE(noKey.object().value(u"message"_s).toString(), u"No API key found in request"_s);
-        const HttpReply wrongKey = b.request("GET", u"/auth/v1/settings"_s, {}, {}, {{"apikey", "nope"}});
+        const HttpReply wrongKey =
+            b.request("GET", u"/auth/v1/settings"_s, {}, {}, {{"apikey", "nope"}});
         QCOMPARE(wrongKey.status, 401);
         QCOMPARE(wrongKey.object().value(u"message"_s).toString(), u"Invalid API key"_s);
 
@@ -194,7 +211,9 @@ private slots:
                  QFileDevice::Permissions());
         const QByteArray secret = secretFile.readAll().trimmed();
         const QByteArray payload = tokenOf(s).toLatin1().split('.').value(1);
-        QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding)).object();
+        QJsonObject claims =
+            QJsonDocument::fromJson(QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding))
+                .object();
 
         claims[u"exp"_s] = QDateTime::currentSecsSinceEpoch() - 10;
         const HttpReply expired = b.request("GET", u"/rest/v1/profiles"_s, {},
@@ -204,13 +223,16 @@ private slots:
         QVERIFY(expired.header("www-authenticate").contains("invalid_token"));
 
         claims[u"exp"_s] = QDateTime::currentSecsSinceEpoch() + 600;
-        const HttpReply forged = b.request("GET", u"/rest/v1/profiles"_s, {},
-                                           QString::fromLatin1(Jwt::sign(claims, "another secret of enough length")));
+        const HttpReply forged =
+            b.request("GET", u"/rest/v1/profiles"_s, {},
+                      QString::fromLatin1(Jwt::sign(claims, "another secret of enough length")));
         QCOMPARE(forged.status, 401);
         QCOMPARE(forged.object().value(u"code"_s).toString(), u"PGRST301"_s);
         // An unsigned token ("alg": "none") is no token.
-        const QByteArray none = QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-                                + '.' + tokenOf(s).toLatin1().split('.').value(1) + '.';
+        const QByteArray none =
+            QByteArray(R"({"alg":"none","typ":"JWT"})")
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+            '.' + tokenOf(s).toLatin1().split('.').value(1) + '.';
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, QString::fromLatin1(none)).status, 403);
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s).status, 401);
     }
@@ -219,12 +241,14 @@ private slots:
     {
         Backend &b = *m_backend;
         b.signUp(u"limited@example.org"_s);
-        const QJsonObject wrong{{u"email"_s, u"limited@example.org"_s}, {u"password"_s, u"wrong-one"_s}};
+        const QJsonObject wrong{{u"email"_s, u"limited@example.org"_s},
+                                {u"password"_s, u"wrong-one"_s}};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s, wrong).status, 400);
         // The account is locked for the window, even with the right password.
-        const HttpReply locked = b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                                        {{u"email"_s, u"limited@example.org"_s}, {u"password"_s, u"secret-1"_s}});
+        const HttpReply locked =
+            b.json("POST", u"/auth/v1/token?grant_type=password"_s,
+                   {{u"email"_s, u"limited@example.org"_s}, {u"password"_s, u"secret-1"_s}});
         QCOMPARE(locked.status, 429);
         QCOMPARE(locked.object().value(u"error_code"_s).toString(), u"over_request_rate_limit"_s);
     }
@@ -233,30 +257,42 @@ private slots:
     {
         Backend &b = *m_backend;
         const QJsonObject first = b.signUp(u"change@example.org"_s, u"old-secret"_s);
-        const QJsonObject second = b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                                          {{u"email"_s, u"change@example.org"_s}, {u"password"_s, u"old-secret"_s}}).object();
-        const HttpReply same = b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"old-secret"_s}}, tokenOf(first));
+        const QJsonObject second =
+            b.json("POST", u"/auth/v1/token?grant_type=password"_s,
+                   {{u"email"_s, u"change@example.org"_s}, {u"password"_s, u"old-secret"_s}})
+                .object();
+        const HttpReply same =
+            b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"old-secret"_s}}, tokenOf(first));
         QCOMPARE(same.status, 422);
         QCOMPARE(same.object().value(u"error_code"_s).toString(), u"same_password"_s);
-        QCOMPARE(b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"abc"_s}}, tokenOf(first)).status, 422);
-        const HttpReply changed = b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"new-secret"_s}}, tokenOf(first));
+        QCOMPARE(
+            b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"abc"_s}}, tokenOf(first)).status,
+            422);
+        const HttpReply changed =
+            b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"new-secret"_s}}, tokenOf(first));
         QCOMPARE(changed.status, 200);
         QCOMPARE(changed.object().value(u"email"_s).toString(), u"change@example.org"_s);
         // This session stays, the other one ends; only the new password signs in.
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(first)).status, 200);
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(second)).status, 403);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                        {{u"email"_s, u"change@example.org"_s}, {u"password"_s, u"new-secret"_s}}).status, 200);
+                        {{u"email"_s, u"change@example.org"_s}, {u"password"_s, u"new-secret"_s}})
+                     .status,
+                 200);
     }
 
     void recoveryPage()
     {
         Backend &b = *m_backend;
         const QJsonObject old = b.signUp(u"forgot@example.org"_s, u"forgotten"_s);
-        QCOMPARE(b.json("POST", u"/auth/v1/recover"_s, {{u"email"_s, u"forgot@example.org"_s}}).status, 200);
+        QCOMPARE(
+            b.json("POST", u"/auth/v1/recover"_s, {{u"email"_s, u"forgot@example.org"_s}}).status,
+            200);
         // Unknown addresses get the same answer and no mail.
         const QByteArray before = b.lastMail();
-        QCOMPARE(b.json("POST", u"/auth/v1/recover"_s, {{u"email"_s, u"nobody@example.org"_s}}).status, 200);
+        QCOMPARE(
+            b.json("POST", u"/auth/v1/recover"_s, {{u"email"_s, u"nobody@example.org"_s}}).status,
+            200);
         QCOMPARE(b.lastMail(), before);
         QCOMPARE(b.json("POST", u"/auth/v1/recover"_s, {{u"email"_s, u"broken"_s}}).status, 400);
 
@@ -277,8 +313,11 @@ private slots:
             form.addQueryItem(u"type"_s, u"recovery"_s);
             form.addQueryItem(u"password"_s, password);
             form.addQueryItem(u"password_confirm"_s, confirm);
-            return b.request("POST", u"/auth/v1/verify"_s, form.toString(QUrl::FullyEncoded).toLatin1(), {},
-                             {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "de-DE"}}, false);
+            return b.request("POST", u"/auth/v1/verify"_s,
+                             form.toString(QUrl::FullyEncoded).toLatin1(), {},
+                             {{"Content-Type", "application/x-www-form-urlencoded"},
+                              {"Accept-Language", "de-DE"}},
+                             false);
         };
         QVERIFY(submit(u"12345"_s, u"12345"_s).body.contains("mindestens 6 Zeichen"));
         QVERIFY(submit(u"brand-new"_s, u"brand-neu"_s).body.contains("stimmen nicht"));
@@ -289,9 +328,13 @@ private slots:
         QVERIFY(submit(u"again-new"_s, u"again-new"_s).body.contains("ungültig"));
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(old)).status, 403);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                        {{u"email"_s, u"forgot@example.org"_s}, {u"password"_s, u"forgotten"_s}}).status, 400);
+                        {{u"email"_s, u"forgot@example.org"_s}, {u"password"_s, u"forgotten"_s}})
+                     .status,
+                 400);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                        {{u"email"_s, u"forgot@example.org"_s}, {u"password"_s, u"brand-new"_s}}).status, 200);
+                        {{u"email"_s, u"forgot@example.org"_s}, {u"password"_s, u"brand-new"_s}})
+                     .status,
+                 200);
 
         QDir outbox(b.dataDir() + u"/outbox"_s);
         const QFileInfo mailFile(outbox.filePath(outbox.entryList({u"*.eml"_s}).constFirst()));
@@ -308,8 +351,11 @@ private slots:
             QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         QCOMPARE(b.json("POST", u"/auth/v1/recover?redirect_to=http%3A%2F%2Fapp.local%2Fdone"_s,
-                        {{u"email"_s, u"pkce@example.org"_s}, {u"code_challenge"_s, challenge},
-                         {u"code_challenge_method"_s, u"s256"_s}}).status, 200);
+                        {{u"email"_s, u"pkce@example.org"_s},
+                         {u"code_challenge"_s, challenge},
+                         {u"code_challenge_method"_s, u"s256"_s}})
+                     .status,
+                 200);
         const QString link = linkIn(b.lastMail());
         QVERIFY(link.contains(u"redirect_to"_s));
         const HttpReply redirect = b.request("GET", pathOf(link), {}, {}, {}, false);
@@ -328,7 +374,8 @@ private slots:
         QCOMPARE(wrong.object().value(u"error_code"_s).toString(), u"bad_code_verifier"_s);
         const HttpReply session = exchange(verifier);
         QCOMPARE(session.status, 200);
-        QCOMPARE(session.object().value(u"user"_s).toObject().value(u"email"_s).toString(), u"pkce@example.org"_s);
+        QCOMPARE(session.object().value(u"user"_s).toObject().value(u"email"_s).toString(),
+                 u"pkce@example.org"_s);
         const HttpReply replay = exchange(verifier);
         QCOMPARE(replay.status, 404);
         QCOMPARE(replay.object().value(u"error_code"_s).toString(), u"flow_state_not_found"_s);
@@ -339,10 +386,15 @@ private slots:
         Backend &b = *m_backend;
         b.signUp(u"redirect@example.org"_s);
         QCOMPARE(b.json("POST", u"/auth/v1/recover?redirect_to=http%3A%2F%2Fevil.example%2F"_s,
-                        {{u"email"_s, u"redirect@example.org"_s}}).status, 200);
+                        {{u"email"_s, u"redirect@example.org"_s}})
+                     .status,
+                 200);
         const QString link = linkIn(b.lastMail());
         QVERIFY(!link.contains(u"evil"_s));
-        QCOMPARE(b.request("GET", pathOf(link) + u"&redirect_to=http%3A%2F%2Fevil.example%2F"_s, {}, {}, {}, false).status, 200);
+        QCOMPARE(b.request("GET", pathOf(link) + u"&redirect_to=http%3A%2F%2Fevil.example%2F"_s, {},
+                           {}, {}, false)
+                     .status,
+                 200);
     }
 
     void deleteAccount()
@@ -350,19 +402,24 @@ private slots:
         Backend &b = *m_backend;
         const QJsonObject s = b.signUp(u"leaving@example.org"_s);
         const QString id = s.value(u"user"_s).toObject().value(u"id"_s).toString();
-        QCOMPARE(b.json("POST", u"/rest/v1/user_items"_s, {{u"user_id"_s, id}, {u"collection"_s, u"projects"_s}},
-                        tokenOf(s)).status, 201);
+        QCOMPARE(b.json("POST", u"/rest/v1/user_items"_s,
+                        {{u"user_id"_s, id}, {u"collection"_s, u"projects"_s}}, tokenOf(s))
+                     .status,
+                 201);
         QCOMPARE(b.request("DELETE", u"/auth/v1/user"_s, {}, tokenOf(s)).status, 204);
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(s)).status, 403);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                        {{u"email"_s, u"leaving@example.org"_s}, {u"password"_s, u"secret-1"_s}}).status, 400);
+                        {{u"email"_s, u"leaving@example.org"_s}, {u"password"_s, u"secret-1"_s}})
+                     .status,
+                 400);
         // The address is free again.
         QVERIFY(!tokenOf(b.signUp(u"leaving@example.org"_s)).isEmpty());
     }
 
     void oversizedBodyIsRefused()
     {
-        const HttpReply big = m_backend->request("POST", u"/auth/v1/signup"_s, QByteArray(8192, 'x'));
+        const HttpReply big =
+            m_backend->request("POST", u"/auth/v1/signup"_s, QByteArray(8192, 'x'));
         QCOMPARE(big.status, 413);
     }
 
@@ -384,7 +441,9 @@ private slots:
         // The signing secret survived: the old access token is still good.
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(s)).status, 200);
         QCOMPARE(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
-                        {{u"email"_s, u"persist@example.org"_s}, {u"password"_s, u"secret-1"_s}}).status, 200);
+                        {{u"email"_s, u"persist@example.org"_s}, {u"password"_s, u"secret-1"_s}})
+                     .status,
+                 200);
     }
 };
 
