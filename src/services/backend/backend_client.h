@@ -1,0 +1,167 @@
+#pragma once
+
+#include "errors.h"
+#include "session_store.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct AuthUser
+{
+    QString id;
+    QString email;
+    QJsonObject raw;
+};
+
+struct AuthSession
+{
+    QString accessToken;
+    QString refreshToken;
+    qint64 expiresAt = 0; // unix seconds
+    AuthUser user;
+
+    QJsonObject toJson() const;
+    static std::optional<AuthSession> fromJson(const QJsonObject &object);
+};
+
+enum class AuthEventKind { InitialSession, SignedIn, SignedOut, TokenRefreshed, UserUpdated, PasswordRecovery };
+
+struct AuthEvent
+{
+    AuthEventKind kind = AuthEventKind::InitialSession;
+    std::optional<AuthSession> session;
+};
+
+class TableQuery;
+
+/// Client of the hosted-backend protocol: auth (sessions kept, refreshed before they expire
+/// and after a 401), REST over tables, procedures and server functions.
+class BackendClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    BackendClient(QUrl baseUrl, QString publishableKey, std::unique_ptr<SessionStore> store,
+                  QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    /// Restores a stored session (refreshing it when it is about to expire) and announces it.
+    QCoro::Task<void> initialize();
+
+    std::optional<AuthUser> currentUser() const;
+    std::optional<AuthSession> currentSession() const { return m_session; }
+
+    /// Calls `listener` for every auth event, starting with the latest one, while `context` lives.
+    void listen(QObject *context, std::function<void(const AuthEvent &)> listener);
+
+    // Auth.
+    /// The user, with a session unless the service wants the address confirmed first.
+    QCoro::Task<std::optional<AuthSession>> signUp(QString email, QString password);
+    QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
+    QCoro::Task<void> resetPasswordForEmail(QString email, QString redirectTo = {});
+    /// Exchanges the code of a PKCE link for a session.
+    QCoro::Task<AuthSession> exchangeCodeForSession(QString authCode);
+    QCoro::Task<AuthUser> updatePassword(QString password);
+    /// Ends the session at the service (failures ignored) and forgets it here.
+    QCoro::Task<void> signOut();
+    /// Deletes the signed-in account at the service, then forgets the session.
+    QCoro::Task<void> deleteUser();
+    /// Refreshes the session now; false when there is none or the service ended it.
+    QCoro::Task<bool> refreshSession();
+
+    // Data.
+    TableQuery from(const QString &table);
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject args);
+    /// Calls a server function; the reply's status and body are returned as they are.
+    struct FunctionReply
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<FunctionReply> invoke(QString function, QByteArray body, int timeoutMs = 120000);
+
+    /// Headers every request carries ("apikey", "Authorization").
+    QList<std::pair<QByteArray, QByteArray>> authHeaders() const;
+
+    QUrl baseUrl() const { return m_base; }
+    QNetworkAccessManager *network() { return &m_net; }
+
+    struct HttpResult
+    {
+        int status = 0; // 0: no answer (network)
+        QByteArray body;
+        QString networkError;
+        QHash<QByteArray, QByteArray> headers;
+    };
+    /// One request with the key and the current access token; a 401 refreshes once and retries.
+    QCoro::Task<HttpResult> send(QByteArray method, QString path, QByteArray body,
+                                 QList<std::pair<QByteArray, QByteArray>> headers = {},
+                                 int timeoutMs = 30000);
+
+signals:
+    void authEvent(const AuthEvent &event);
+    void refreshDone();
+
+private:
+    QCoro::Task<HttpResult> raw(QByteArray method, QString path, QByteArray body,
+                                QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
+                                bool withSession);
+    QCoro::Task<void> ensureFresh();
+    QCoro::Task<void> setSession(std::optional<AuthSession> session, AuthEventKind kind);
+    AuthSession parseSession(const HttpResult &reply) const;
+    [[noreturn]] void throwAuth(const HttpResult &reply) const;
+    void emitEvent(const AuthEvent &event);
+
+    QUrl m_base;
+    QString m_key;
+    std::unique_ptr<SessionStore> m_store;
+    QNetworkAccessManager m_net;
+    std::optional<AuthSession> m_session;
+    std::optional<AuthEvent> m_latest;
+    QTimer m_refreshTimer;
+    bool m_refreshing = false;
+    QString m_pkceVerifier;
+};
+
+/// A REST request on one table, built up and then run.
+class TableQuery
+{
+public:
+    TableQuery(BackendClient &client, QString table);
+
+    TableQuery &select(const QString &columns);
+    TableQuery &eq(const QString &column, const QString &value);
+    TableQuery &isNull(const QString &column);
+    TableQuery &order(const QString &column, bool ascending);
+    TableQuery &limit(int count);
+
+    QCoro::Task<QJsonArray> get();
+    /// The one matching row, or nothing.
+    QCoro::Task<std::optional<QJsonObject>> maybeSingle();
+    /// Inserts rows; with `returning` the inserted rows come back.
+    QCoro::Task<QJsonArray> insert(QJsonValue rows, bool returning = true,
+                                   bool ignoreDuplicates = false, QString onConflict = {});
+    QCoro::Task<QJsonArray> update(QJsonObject values, bool returning = false);
+    QCoro::Task<void> remove();
+
+private:
+    QString path() const;
+    QCoro::Task<QJsonArray> run(QByteArray method, QByteArray body, QString prefer);
+
+    BackendClient &m_client;
+    QString m_table;
+    QString m_select = QStringLiteral("*");
+    QList<std::pair<QString, QString>> m_filters;
+    QStringList m_order;
+    std::optional<int> m_limit;
+};

@@ -1,0 +1,90 @@
+#include "firestore_service.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+FirestoreService::FirestoreService(BackendClient &client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<std::optional<UserProfile>> FirestoreService::getProfile(QString userId)
+{
+    const auto row = co_await m_client.from(u"profiles"_s).select(u"*"_s).eq(u"id"_s, userId).maybeSingle();
+    if (!row)
+        co_return std::nullopt;
+    co_return UserProfile::fromMap(userId, *row);
+}
+
+QCoro::Task<UserProfile> FirestoreService::ensureProfile(QString userId, QString email)
+{
+    if (auto existing = co_await getProfile(userId))
+        co_return *existing;
+    const UserProfile fresh(userId, email);
+    co_await m_client.from(u"profiles"_s)
+        .insert(toJsonObject(fresh.toInsertMap()), false, true, u"id"_s);
+    co_return fresh;
+}
+
+QCoro::Task<void> FirestoreService::saveProfile(UserProfile profile)
+{
+    co_await m_client.from(u"profiles"_s)
+        .eq(u"id"_s, profile.id())
+        .update(toJsonObject(profile.toUpdateMap()));
+}
+
+QCoro::Task<void> FirestoreService::updateFields(QString userId, QJsonObject columns)
+{
+    co_await m_client.from(u"profiles"_s).eq(u"id"_s, userId).update(columns);
+}
+
+QCoro::Task<QJsonArray> FirestoreService::getItems(QString userId, QString collection)
+{
+    co_return co_await m_client.from(u"user_items"_s)
+        .select(u"*"_s)
+        .eq(u"user_id"_s, userId)
+        .eq(u"collection"_s, collection)
+        .order(u"created_at"_s, false)
+        .get();
+}
+
+QCoro::Task<QString> FirestoreService::saveItem(QString userId, QString collection, QJsonObject data)
+{
+    // Built before the await: GCC 12 cannot keep initializer lists alive across one.
+    const QJsonObject row{{u"user_id"_s, userId}, {u"collection"_s, collection}, {u"data"_s, data}};
+    const QJsonArray rows = co_await m_client.from(u"user_items"_s).select(u"id"_s).insert(row);
+    co_return rows.first().toObject().value(u"id"_s).toVariant().toString();
+}
+
+QCoro::Task<void> FirestoreService::updateItem(QString rowId, QJsonObject data)
+{
+    const QJsonObject values{{u"data"_s, data}};
+    co_await m_client.from(u"user_items"_s).eq(u"id"_s, rowId).update(values);
+}
+
+QCoro::Task<void> FirestoreService::deleteItem(QString rowId)
+{
+    co_await m_client.from(u"user_items"_s).eq(u"id"_s, rowId).remove();
+}
+
+QCoro::Task<std::optional<QJsonObject>> FirestoreService::findItemByField(QString userId, QString collection,
+                                                                          QString field, QString value)
+{
+    const QJsonArray rows = co_await m_client.from(u"user_items"_s)
+                                .select(u"*"_s)
+                                .eq(u"user_id"_s, userId)
+                                .eq(u"collection"_s, collection)
+                                .eq(u"data->>"_s + field, value)
+                                .limit(1)
+                                .get();
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first().toObject();
+}
+
+QCoro::Task<void> FirestoreService::deleteUserData(QString userId)
+{
+    co_await m_client.from(u"user_items"_s).eq(u"user_id"_s, userId).remove();
+    co_await m_client.from(u"profiles"_s).eq(u"id"_s, userId).remove();
+}
