@@ -2,11 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-AuthService::AuthService(BackendClient &client, QObject *parent)
-    : QObject(parent)
-    , m_client(client)
-{
-}
+AuthService::AuthService(BackendClient &client, QObject *parent) : QObject(parent), m_client(client)
+{}
 
 QCoro::Task<AuthUser> AuthService::login(QString email, QString password)
 {
@@ -64,8 +61,7 @@ QString AuthService::friendlyError(const std::exception &error, const QString &l
     if (m.contains(QLatin1String("invalid login")) || m.contains(QLatin1String("credential")))
         return de ? u"E-Mail oder Passwort ist falsch."_s : u"Wrong email or password."_s;
     if (m.contains(QLatin1String("already registered")) || m.contains(QLatin1String("exists")))
-        return de ? u"Diese E-Mail wird bereits verwendet."_s
-                  : u"This email is already in use."_s;
+        return de ? u"Diese E-Mail wird bereits verwendet."_s : u"This email is already in use."_s;
     if (m.contains(QLatin1String("password")))
         return de ? u"Das Passwort ist zu schwach (min. 6 Zeichen)."_s
                   : u"Password too weak (min. 6 characters)."_s;

@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-
 #include <exception>
 
 /// The sign-in operations the app uses, over the backend client.

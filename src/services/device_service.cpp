@@ -17,7 +17,8 @@ UserDevice UserDevice::fromRow(const QJsonObject &row, const QString &thisInstal
     const QJsonValue label = row.value(u"label"_s);
     d.label = label.isString() ? label.toString() : u"Unbekanntes Gerät"_s;
     d.platform = row.value(u"platform"_s).toString();
-    const QDateTime seen = QDateTime::fromString(row.value(u"last_seen"_s).toString(), Qt::ISODateWithMs);
+    const QDateTime seen =
+        QDateTime::fromString(row.value(u"last_seen"_s).toString(), Qt::ISODateWithMs);
     if (seen.isValid())
         d.lastSeen = seen.toLocalTime();
     const QString install = row.value(u"install_id"_s).toString();
@@ -44,12 +45,10 @@ QString UserDevice::lastSeenLabel(const QDateTime &now) const
     return u"vor %1 Tagen"_s.arg(days);
 }
 
-DeviceService::DeviceService(BackendClient &client, QSettings &preferences, std::optional<QString> hostName)
-    : m_client(client)
-    , m_preferences(preferences)
-    , m_hostName(std::move(hostName))
-{
-}
+DeviceService::DeviceService(BackendClient &client, QSettings &preferences,
+                             std::optional<QString> hostName)
+    : m_client(client), m_preferences(preferences), m_hostName(std::move(hostName))
+{}
 
 QString DeviceService::platformLabel()
 {
@@ -122,7 +121,8 @@ QCoro::Task<QList<UserDevice>> DeviceService::list()
 
 QCoro::Task<void> DeviceService::revoke(QString deviceId)
 {
-    const QJsonObject values{{u"revoked_at"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+    const QJsonObject values{
+        {u"revoked_at"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
     co_await m_client.from(u"user_devices"_s).eq(u"id"_s, deviceId).update(values);
 }
 

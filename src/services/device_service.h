@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QSettings>
-
 #include <optional>
 
 /// One installation where the account is signed in (a row of `user_devices`).
@@ -28,7 +27,8 @@ class DeviceService
 public:
     /// `preferences` keeps the install id and label; `hostName` is read from the system when
     /// not given.
-    DeviceService(BackendClient &client, QSettings &preferences, std::optional<QString> hostName = {});
+    DeviceService(BackendClient &client, QSettings &preferences,
+                  std::optional<QString> hostName = {});
 
     /// The name of the platform this build runs on ("Linux-PC", "Windows-PC", "Mac").
     static QString platformLabel();

@@ -4,14 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
-FirestoreService::FirestoreService(BackendClient &client)
-    : m_client(client)
-{
-}
+FirestoreService::FirestoreService(BackendClient &client) : m_client(client) {}
 
 QCoro::Task<std::optional<UserProfile>> FirestoreService::getProfile(QString userId)
 {
-    const auto row = co_await m_client.from(u"profiles"_s).select(u"*"_s).eq(u"id"_s, userId).maybeSingle();
+    const auto row =
+        co_await m_client.from(u"profiles"_s).select(u"*"_s).eq(u"id"_s, userId).maybeSingle();
     if (!row)
         co_return std::nullopt;
     co_return UserProfile::fromMap(userId, *row);
@@ -49,7 +47,8 @@ QCoro::Task<QJsonArray> FirestoreService::getItems(QString userId, QString colle
         .get();
 }
 
-QCoro::Task<QString> FirestoreService::saveItem(QString userId, QString collection, QJsonObject data)
+QCoro::Task<QString> FirestoreService::saveItem(QString userId, QString collection,
+                                                QJsonObject data)
 {
     // Built before the await: GCC 12 cannot keep initializer lists alive across one.
     const QJsonObject row{{u"user_id"_s, userId}, {u"collection"_s, collection}, {u"data"_s, data}};
@@ -68,8 +67,8 @@ QCoro::Task<void> FirestoreService::deleteItem(QString rowId)
     co_await m_client.from(u"user_items"_s).eq(u"id"_s, rowId).remove();
 }
 
-QCoro::Task<std::optional<QJsonObject>> FirestoreService::findItemByField(QString userId, QString collection,
-                                                                          QString field, QString value)
+QCoro::Task<std::optional<QJsonObject>>
+FirestoreService::findItemByField(QString userId, QString collection, QString field, QString value)
 {
     const QJsonArray rows = co_await m_client.from(u"user_items"_s)
                                 .select(u"*"_s)

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <optional>
 
 /// The one gateway to the `profiles` and `user_items` tables.

@@ -37,6 +37,8 @@ public:
 
     /// The profile a new learner starts with.
     UserProfile(const QString &id, const QString &email);
+    /// An empty profile (no id); async code needs values it can make before filling them.
+    UserProfile() = default;
 
     /// Reads a `profiles` row. Absent and null columns take their defaults; a column holding a
     /// value of the wrong type is broken stored data and throws DataFormatError. The five
@@ -85,8 +87,6 @@ public:
     bool operator==(const UserProfile &other) const = default;
 
 private:
-    UserProfile() = default;
-
     QString m_id;
     QString m_email;
     QString m_name;

@@ -87,17 +87,14 @@ std::optional<AuthSession> AuthSession::fromJson(const QJsonObject &o)
 
 BackendClient::BackendClient(QUrl baseUrl, QString publishableKey,
                              std::unique_ptr<SessionStore> store, QObject *parent)
-    : QObject(parent)
-    , m_base(std::move(baseUrl))
-    , m_key(std::move(publishableKey))
-    , m_store(std::move(store))
+    : QObject(parent), m_base(std::move(baseUrl)), m_key(std::move(publishableKey)),
+      m_store(std::move(store))
 {
     m_net.setAutoDeleteReplies(false);
     // Refresh in the background too, so an idle app keeps a valid session.
     m_refreshTimer.setInterval(60 * 1000);
-    connect(&m_refreshTimer, &QTimer::timeout, this, [this]() -> QCoro::Task<void> {
-        co_await ensureFresh();
-    });
+    connect(&m_refreshTimer, &QTimer::timeout, this,
+            [this]() -> QCoro::Task<void> { co_await ensureFresh(); });
 }
 
 BackendClient::~BackendClient() = default;
@@ -131,10 +128,10 @@ QList<std::pair<QByteArray, QByteArray>> BackendClient::authHeaders() const
     return {{"apikey", m_key.toUtf8()}, {"Authorization", "Bearer " + bearer.toUtf8()}};
 }
 
-QCoro::Task<BackendClient::HttpResult> BackendClient::raw(QByteArray method, QString path,
-                                                          QByteArray body,
-                                                          QList<std::pair<QByteArray, QByteArray>> headers,
-                                                          int timeoutMs, bool withSession)
+QCoro::Task<BackendClient::HttpResult>
+BackendClient::raw(QByteArray method, QString path, QByteArray body,
+                   QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
+                   bool withSession)
 {
     QUrl url = m_base;
     const qsizetype q = path.indexOf(QLatin1Char('?'));
@@ -149,7 +146,8 @@ QCoro::Task<BackendClient::HttpResult> BackendClient::raw(QByteArray method, QSt
     request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
     request.setRawHeader("Accept", "application/json");
     if (!body.isNull())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(m_net.sendCustomRequest(request, method, body));
@@ -164,10 +162,9 @@ QCoro::Task<BackendClient::HttpResult> BackendClient::raw(QByteArray method, QSt
     co_return result;
 }
 
-QCoro::Task<BackendClient::HttpResult> BackendClient::send(QByteArray method, QString path,
-                                                           QByteArray body,
-                                                           QList<std::pair<QByteArray, QByteArray>> headers,
-                                                           int timeoutMs)
+QCoro::Task<BackendClient::HttpResult>
+BackendClient::send(QByteArray method, QString path, QByteArray body,
+                    QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs)
 {
     co_await ensureFresh();
     HttpResult result = co_await raw(method, path, body, headers, timeoutMs, true);
@@ -252,8 +249,7 @@ void BackendClient::throwAuth(const HttpResult &reply) const
     // No answer or a failing service is not an authentication error: screens show their
     // generic text for it rather than a guess from the words.
     if (reply.status == 0)
-        throw BackendError(0, u"network"_s,
-                           u"Network error: %1"_s.arg(reply.networkError));
+        throw BackendError(0, u"network"_s, u"Network error: %1"_s.arg(reply.networkError));
     const QJsonObject o = objectOf(reply.body);
     if (reply.status >= 500 || o.isEmpty())
         throw BackendError(reply.status, u"server"_s,
@@ -271,8 +267,7 @@ AuthSession BackendClient::parseSession(const HttpResult &reply) const
         throwAuth(reply);
     const auto session = AuthSession::fromJson(objectOf(reply.body));
     if (!session)
-        throw BackendError(reply.status, u"bad_response"_s,
-                           u"The service sent no session"_s);
+        throw BackendError(reply.status, u"bad_response"_s, u"The service sent no session"_s);
     return *session;
 }
 
@@ -293,8 +288,7 @@ QCoro::Task<std::optional<AuthSession>> BackendClient::signUp(QString email, QSt
     }
     // Confirmation required: a bare user without tokens.
     if (o.value(u"id"_s).toString().isEmpty())
-        throw BackendError(reply.status, u"bad_response"_s,
-                           u"The service sent no user"_s);
+        throw BackendError(reply.status, u"bad_response"_s, u"The service sent no user"_s);
     co_return std::nullopt;
 }
 
@@ -324,9 +318,10 @@ QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString re
 
 QCoro::Task<AuthSession> BackendClient::exchangeCodeForSession(QString authCode)
 {
-    const QByteArray body = compact({{u"auth_code"_s, authCode},
-                                     {u"code_verifier"_s, m_pkceVerifier}});
-    const HttpResult reply = co_await raw("POST", u"/auth/v1/token?grant_type=pkce"_s, body, {}, 30000, false);
+    const QByteArray body =
+        compact({{u"auth_code"_s, authCode}, {u"code_verifier"_s, m_pkceVerifier}});
+    const HttpResult reply =
+        co_await raw("POST", u"/auth/v1/token?grant_type=pkce"_s, body, {}, 30000, false);
     const AuthSession session = parseSession(reply);
     m_pkceVerifier.clear();
     co_await setSession(session, AuthEventKind::PasswordRecovery);
@@ -393,19 +388,19 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString function, QJsonObject args)
     co_return doc.array().isEmpty() ? QJsonValue() : doc.array().first();
 }
 
-QCoro::Task<BackendClient::FunctionReply> BackendClient::invoke(QString function, QByteArray body, int timeoutMs)
+QCoro::Task<BackendClient::FunctionReply> BackendClient::invoke(QString function, QByteArray body,
+                                                                int timeoutMs)
 {
-    const HttpResult reply = co_await send("POST", u"/functions/v1/"_s + function, body, {}, timeoutMs);
+    const HttpResult reply =
+        co_await send("POST", u"/functions/v1/"_s + function, body, {}, timeoutMs);
     if (reply.status == 0)
         throwBackend(reply);
     co_return FunctionReply{reply.status, reply.body};
 }
 
 TableQuery::TableQuery(BackendClient &client, QString table)
-    : m_client(client)
-    , m_table(std::move(table))
-{
-}
+    : m_client(client), m_table(std::move(table))
+{}
 
 TableQuery &TableQuery::select(const QString &columns)
 {
@@ -486,19 +481,22 @@ QCoro::Task<std::optional<QJsonObject>> TableQuery::maybeSingle()
     if (rows.isEmpty())
         co_return std::nullopt;
     if (rows.size() > 1)
-        throw BackendError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s);
+        throw BackendError(406, u"PGRST116"_s,
+                           u"JSON object requested, multiple (or no) rows returned"_s);
     co_return rows.first().toObject();
 }
 
-QCoro::Task<QJsonArray> TableQuery::insert(QJsonValue rows, bool returning, bool ignoreDuplicates, QString onConflict)
+QCoro::Task<QJsonArray> TableQuery::insert(QJsonValue rows, bool returning, bool ignoreDuplicates,
+                                           QString onConflict)
 {
     if (!onConflict.isEmpty())
         m_filters.append({u"on_conflict"_s, onConflict});
     QStringList prefer{returning ? u"return=representation"_s : u"return=minimal"_s};
     if (ignoreDuplicates)
         prefer << u"resolution=ignore-duplicates"_s;
-    const QByteArray body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
-                                           : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
+    const QByteArray body = rows.isArray()
+                                ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
+                                : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
     co_return co_await run("POST", body, prefer.join(QLatin1Char(',')));
 }
 

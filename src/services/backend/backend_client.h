@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,13 +33,23 @@ struct AuthSession
     static std::optional<AuthSession> fromJson(const QJsonObject &object);
 };
 
-enum class AuthEventKind { InitialSession, SignedIn, SignedOut, TokenRefreshed, UserUpdated, PasswordRecovery };
+enum class AuthEventKind
+{
+    InitialSession,
+    SignedIn,
+    SignedOut,
+    TokenRefreshed,
+    UserUpdated,
+    PasswordRecovery
+};
 
 struct AuthEvent
 {
     AuthEventKind kind = AuthEventKind::InitialSession;
     std::optional<AuthSession> session;
 };
+
+Q_DECLARE_METATYPE(AuthEvent)
 
 class TableQuery;
 

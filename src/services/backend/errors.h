@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 /// A failure of the authentication service, with the service's own message.
@@ -9,12 +8,9 @@ class AuthError : public std::runtime_error
 {
 public:
     AuthError(const QString &message, int status = 0, const QString &code = {})
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-        , m_status(status)
-        , m_code(code)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_message(message), m_status(status),
+          m_code(code)
+    {}
 
     const QString &message() const { return m_message; }
     int status() const { return m_status; }
@@ -32,13 +28,9 @@ class BackendError : public std::runtime_error
 public:
     BackendError(int status, const QString &code, const QString &message,
                  const QString &details = {})
-        : std::runtime_error(message.toStdString())
-        , m_status(status)
-        , m_code(code)
-        , m_message(message)
-        , m_details(details)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_status(status), m_code(code),
+          m_message(message), m_details(details)
+    {}
 
     int status() const { return m_status; }
     const QString &code() const { return m_code; }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::StringLiterals;
@@ -13,10 +12,7 @@ namespace {
 const QString kAccount = u"session"_s;
 }
 
-FileSessionStore::FileSessionStore(QString path)
-    : m_path(std::move(path))
-{
-}
+FileSessionStore::FileSessionStore(QString path) : m_path(std::move(path)) {}
 
 QCoro::Task<std::optional<QByteArray>> FileSessionStore::load()
 {
@@ -62,10 +58,8 @@ QCoro::Task<void> MemorySessionStore::clear()
 }
 
 KeychainSessionStore::KeychainSessionStore(QString service, QString fallbackPath)
-    : m_service(std::move(service))
-    , m_file(std::move(fallbackPath))
-{
-}
+    : m_service(std::move(service)), m_file(std::move(fallbackPath))
+{}
 
 bool KeychainSessionStore::available()
 {

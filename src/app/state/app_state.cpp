@@ -1,0 +1,281 @@
+#include "app_state.h"
+
+#include "learning/day.h"
+
+#include <QLocale>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AppState *g_instance = nullptr;
+constexpr int kHeartbeatMs = 300 * 1000;
+
+bool isMissingColumn(const BackendError &error)
+{
+    const QString text = error.message().toLower();
+    return text.contains(u"column"_s) || text.contains(u"schema cache"_s);
+}
+
+} // namespace
+
+AppState::AppState(BackendClient &client, QSettings &preferences, QObject *parent)
+    : QObject(parent), m_client(client), m_auth(std::make_unique<AuthService>(client)),
+      m_db(std::make_unique<FirestoreService>(client)),
+      m_devices(std::make_unique<DeviceService>(client, preferences))
+{}
+
+AppState::~AppState()
+{
+    m_deviceTimer.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void AppState::setInstance(AppState *state)
+{
+    g_instance = state;
+}
+
+AppState *AppState::instance()
+{
+    return g_instance;
+}
+
+AppState *AppState::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(g_instance, QQmlEngine::CppOwnership);
+    return g_instance;
+}
+
+AppState::Screen AppState::screen() const
+{
+    if (!m_startupError.isEmpty())
+        return Screen::StartupFailed;
+    if (m_loading)
+        return Screen::Splash;
+    if (isLoggedIn() && m_profile)
+        return m_profile->onboardingComplete() ? Screen::Home : Screen::Onboarding;
+    return Screen::Login;
+}
+
+bool AppState::lightMode() const
+{
+    return m_profile && m_profile->progress().value(u"theme"_s).toString() == u"light"_s;
+}
+
+QString AppState::lang() const
+{
+    return m_profile ? m_profile->language() : u"en"_s;
+}
+
+bool AppState::rightToLeft() const
+{
+    return QLocale(lang()).textDirection() == Qt::RightToLeft;
+}
+
+QString AppState::tr(const QString &key, const QVariantMap &params) const
+{
+    StringParams list;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        list.append({it.key(), it.value().toString()});
+    return s().t(key, list);
+}
+
+void AppState::failStartup(const QString &message)
+{
+    m_startupError = message;
+    m_loading = false;
+    emit changed();
+}
+
+void AppState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (const auto user = m_auth->currentUser()) {
+        loadProfile(user->id, user->email);
+    } else {
+        m_loading = false;
+        emit changed();
+    }
+    m_auth->listen(this, [this](const AuthEvent &event) { onAuthEvent(event); });
+}
+
+void AppState::onAuthEvent(const AuthEvent &event)
+{
+    std::optional<AuthUser> user;
+    if (event.session)
+        user = event.session->user;
+    if (!user || user->id.isEmpty())
+        user = m_auth->currentUser();
+    if (!user) {
+        // Also a sign-out that did not pass through logout (account deleted, session ended).
+        clearLearner();
+        m_loading = false;
+        emit changed();
+        return;
+    }
+    if (!m_profile || m_profile->id() != user->id)
+        loadProfile(user->id, user->email);
+}
+
+void AppState::clearLearner()
+{
+    m_deviceTimer.reset();
+    m_profile.reset();
+}
+
+QCoro::Task<void> AppState::loadProfile(QString uid, QString email)
+{
+    m_loading = true;
+    emit changed();
+    std::optional<UserProfile> loaded;
+    try {
+        UserProfile p = co_await m_db->ensureProfile(uid, email);
+        loaded = co_await applyDailyLogic(p, QDateTime::currentDateTime());
+    } catch (...) {
+        loaded.reset();
+    }
+    // A result for someone who is no longer signed in is dropped.
+    const auto current = m_auth->currentUser();
+    if (current && current->id == uid)
+        m_profile = loaded;
+    else if (!current)
+        m_profile.reset();
+    m_loading = false;
+    emit changed();
+    co_await touchDevice();
+}
+
+QCoro::Task<UserProfile> AppState::applyDailyLogic(UserProfile profile, QDateTime now)
+{
+    const QString today = Day::today(now);
+    if (profile.lastActiveDay() == today)
+        co_return profile;
+    const QJsonObject columns{{u"last_active_day"_s, today}};
+    co_await m_db->updateFields(profile.id(), columns);
+    co_return profile.copyWith({.lastActiveDay = today});
+}
+
+QCoro::Task<void> AppState::touchDevice()
+{
+    if (!m_profile)
+        co_return;
+    if (co_await m_devices->touch()) {
+        co_await logout();
+        co_return;
+    }
+    startHeartbeat();
+}
+
+void AppState::startHeartbeat()
+{
+    m_deviceTimer = std::make_unique<QTimer>();
+    m_deviceTimer->setInterval(kHeartbeatMs);
+    connect(m_deviceTimer.get(), &QTimer::timeout, this, [this]() -> QCoro::Task<void> {
+        if (!m_profile)
+            co_return;
+        if (co_await m_devices->touch())
+            co_await logout();
+    });
+    m_deviceTimer->start();
+}
+
+QCoro::Task<void> AppState::logout()
+{
+    m_deviceTimer.reset();
+    co_await m_devices->forgetThisDevice();
+    co_await m_auth->logout();
+    clearLearner();
+    emit changed();
+}
+
+void AppState::signOut()
+{
+    logout();
+}
+
+QCoro::Task<void> AppState::updateProfile(ProfileUpdate update)
+{
+    if (!m_profile)
+        co_return;
+    m_profile = m_profile->copyWith({.name = update.name,
+                                     .language = update.language,
+                                     .learningStyle = update.learningStyle,
+                                     .onboardingComplete = update.onboardingComplete});
+    co_await m_db->saveProfile(*m_profile);
+    emit changed();
+}
+
+QCoro::Task<void> AppState::refreshProfile()
+{
+    const auto user = m_auth->currentUser();
+    if (!user)
+        co_return;
+    try {
+        m_profile = co_await m_db->ensureProfile(user->id, user->email);
+        emit changed();
+    } catch (...) {
+    }
+}
+
+void AppState::setLightMode(bool light)
+{
+    if (!m_profile || light == lightMode())
+        return;
+    setProgress(u"theme"_s, light ? u"light"_s : u"dark"_s);
+}
+
+QCoro::Task<void> AppState::setProgress(QString key, QJsonValue value)
+{
+    if (!m_profile)
+        co_return;
+    QJsonObject progress = m_profile->progress();
+    progress.insert(key, value);
+    m_profile = m_profile->copyWith({.progress = progress});
+    emit changed();
+    const QJsonObject columns{{u"progress"_s, progress}};
+    try {
+        co_await m_db->updateFields(m_profile->id(), columns);
+    } catch (...) {
+    }
+}
+
+void AppState::setDailyGoal(int goal)
+{
+    if (!m_profile)
+        return;
+    QJsonObject progress = m_profile->progress();
+    progress.insert(u"daily_goal"_s, goal);
+    m_profile = m_profile->copyWith({.progress = progress, .dailyGoal = goal});
+    emit changed();
+    persistLearning(*m_profile, progress, m_profile->streak());
+}
+
+QCoro::Task<void> AppState::persistLearning(UserProfile profile, QJsonObject progress, int streak)
+{
+    const QJsonObject payload{{u"progress"_s, progress}, {u"streak"_s, streak}};
+    if (!m_learningColumnsMissing) {
+        QJsonObject full = payload;
+        full.insert(u"xp"_s, profile.xp());
+        full.insert(u"daily_goal"_s, profile.dailyGoal());
+        full.insert(u"longest_streak"_s, profile.longestStreak());
+        full.insert(u"last_learn_day"_s, profile.lastLearnDay());
+        full.insert(u"streak_freezes"_s, profile.streakFreezes());
+        try {
+            co_await m_db->updateFields(profile.id(), full);
+            co_return;
+        } catch (const BackendError &error) {
+            if (isMissingColumn(error))
+                m_learningColumnsMissing = true;
+        } catch (...) {
+        }
+    }
+    try {
+        co_await m_db->updateFields(profile.id(), payload);
+    } catch (...) {
+    }
+}

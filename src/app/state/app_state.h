@@ -1,0 +1,136 @@
+#pragma once
+
+#include "auth_service.h"
+#include "backend/backend_client.h"
+#include "device_service.h"
+#include "firestore_service.h"
+#include "l10n/app_strings.h"
+#include "models/user_profile.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+/// The application's state hub: the services, the signed-in learner's profile and the choice
+/// of the top-level screen. One instance, made in main and offered to QML as a singleton.
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed)
+    Q_PROPERTY(Screen screen READ screen NOTIFY changed)
+    Q_PROPERTY(QString startupError READ startupError NOTIFY changed)
+    Q_PROPERTY(bool lightMode READ lightMode NOTIFY changed)
+    Q_PROPERTY(QString lang READ lang NOTIFY changed)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY changed)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
+    Q_PROPERTY(QString profileEmail READ profileEmail NOTIFY changed)
+    Q_PROPERTY(QString profileLanguage READ profileLanguage NOTIFY changed)
+
+public:
+    /// What the root shows, in the order of its tests.
+    enum class Screen
+    {
+        Splash,
+        Login,
+        Onboarding,
+        Home,
+        StartupFailed
+    };
+    Q_ENUM(Screen)
+
+    /// Fields of `updateProfile`; unset ones stay.
+    struct ProfileUpdate
+    {
+        std::optional<QString> name = std::nullopt;
+        std::optional<QString> language = std::nullopt;
+        std::optional<QString> learningStyle = std::nullopt;
+        std::optional<bool> onboardingComplete = std::nullopt;
+    };
+
+    AppState(BackendClient &client, QSettings &preferences, QObject *parent = nullptr);
+    ~AppState() override;
+
+    static void setInstance(AppState *state);
+    static AppState *instance();
+    static AppState *create(QQmlEngine *, QJSEngine *);
+
+    /// Subscribes to the sign-in state and loads the profile of a stored session (`_init`).
+    void start();
+    /// The backend could not be reached at start; the root shows this text.
+    void failStartup(const QString &message);
+
+    AuthService &auth() { return *m_auth; }
+    FirestoreService &db() { return *m_db; }
+    DeviceService &devices() { return *m_devices; }
+
+    const std::optional<UserProfile> &profile() const { return m_profile; }
+    bool loading() const { return m_loading; }
+    bool isLoggedIn() const { return m_auth->currentUser().has_value(); }
+    Screen screen() const;
+    QString startupError() const { return m_startupError; }
+    bool lightMode() const;
+    QString lang() const;
+    bool rightToLeft() const;
+    bool hasProfile() const { return m_profile.has_value(); }
+    QString profileName() const { return m_profile ? m_profile->name() : QString(); }
+    QString profileEmail() const { return m_profile ? m_profile->email() : QString(); }
+    QString profileLanguage() const
+    {
+        return m_profile ? m_profile->language() : QStringLiteral("en");
+    }
+    bool learningColumnsMissing() const { return m_learningColumnsMissing; }
+    bool heartbeatRunning() const { return m_deviceTimer != nullptr; }
+
+    AppStrings s() const { return AppStrings(lang()); }
+    Q_INVOKABLE QString t(const QString &key) const { return s().t(key); }
+    Q_INVOKABLE QString tr(const QString &key, const QVariantMap &params) const;
+
+    QCoro::Task<void> updateProfile(ProfileUpdate update);
+    QCoro::Task<void> refreshProfile();
+    QCoro::Task<void> logout();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void setLightMode(bool light);
+    Q_INVOKABLE void setDailyGoal(int goal);
+    /// Stores one value under a key of the progress map and writes the map.
+    QCoro::Task<void> setProgress(QString key, QJsonValue value);
+    /// Writes a booking; failures are swallowed after the in-memory state was updated.
+    QCoro::Task<void> persistLearning(UserProfile profile, QJsonObject progress, int streak);
+
+    /// Day logic with an explicit present (tests pass it; the app passes the clock).
+    QCoro::Task<UserProfile> applyDailyLogic(UserProfile profile, QDateTime now);
+    /// One heartbeat: signs out when the backend says this installation was revoked.
+    QCoro::Task<void> touchDevice();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> loadProfile(QString uid, QString email);
+    void onAuthEvent(const AuthEvent &event);
+    void clearLearner();
+    void startHeartbeat();
+
+    BackendClient &m_client;
+    std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<FirestoreService> m_db;
+    std::unique_ptr<DeviceService> m_devices;
+    std::optional<UserProfile> m_profile;
+    bool m_loading = true;
+    std::unique_ptr<QTimer> m_deviceTimer;
+    bool m_learningColumnsMissing = false;
+    QString m_startupError;
+    quint64 m_loadGeneration = 0;
+    bool m_started = false;
+};

@@ -1,0 +1,304 @@
+#include "../server/backend_fixture.h"
+#include "../support/run_task.h"
+#include "auth_service.h"
+#include "backend/backend_client.h"
+#include "device_service.h"
+#include "firestore_service.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+// The app's backend client and services against a real morvik-backend.
+class TestServices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Backend> m_backend;
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<BackendClient> client(std::unique_ptr<SessionStore> store = {})
+    {
+        if (!store)
+            store = std::make_unique<MemorySessionStore>();
+        auto c = std::make_unique<BackendClient>(QUrl(m_backend->url()), m_backend->key(),
+                                                 std::move(store));
+        run(c->initialize());
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<Backend>(QVariantMap{{u"auth/recover_interval_seconds"_s, 0}});
+        QVERIFY(m_backend->start());
+    }
+
+    void signUpSignInSignOut()
+    {
+        auto c = client();
+        AuthService auth(*c);
+        QList<AuthEventKind> events;
+        auth.listen(this, [&events](const AuthEvent &e) { events.append(e.kind); });
+        QTRY_COMPARE(events, QList<AuthEventKind>{AuthEventKind::InitialSession}); // replayed
+
+        const AuthUser user = run(auth.registerUser(u"  first@example.org "_s, u"secret-1"_s));
+        QCOMPARE(user.email, u"first@example.org"_s);
+        QCOMPARE(auth.currentUser()->id, user.id);
+        run(auth.logout());
+        QVERIFY(!auth.currentUser());
+        QCOMPARE(run(auth.login(u"first@example.org"_s, u"secret-1"_s)).id, user.id);
+        QCOMPARE(events,
+                 (QList<AuthEventKind>{AuthEventKind::InitialSession, AuthEventKind::SignedIn,
+                                       AuthEventKind::SignedOut, AuthEventKind::SignedIn}));
+
+        // A new listener first gets the latest event.
+        QList<AuthEventKind> late;
+        auth.listen(this, [&late](const AuthEvent &e) { late.append(e.kind); });
+        QTRY_COMPARE(late, QList<AuthEventKind>{AuthEventKind::SignedIn});
+    }
+
+    void authFailuresReadAsFriendlyMessages_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("wrong password")
+            << u"first@example.org"_s << u"wrong-one"_s << false << u"Wrong email or password."_s
+            << u"E-Mail oder Passwort ist falsch."_s;
+        QTest::newRow("existing address")
+            << u"first@example.org"_s << u"secret-2"_s << true << u"This email is already in use."_s
+            << u"Diese E-Mail wird bereits verwendet."_s;
+        QTest::newRow("short password") << u"second@example.org"_s << u"12345"_s << true
+                                        << u"Password too weak (min. 6 characters)."_s
+                                        << u"Das Passwort ist zu schwach (min. 6 Zeichen)."_s;
+        QTest::newRow("invalid address")
+            << u"nonsense"_s << u"secret-2"_s << true << u"Invalid email address."_s
+            << u"Ungültige E-Mail-Adresse."_s;
+    }
+    void authFailuresReadAsFriendlyMessages()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, registering);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        auto c = client();
+        AuthService auth(*c);
+        try {
+            if (registering)
+                run(auth.registerUser(email, password));
+            else
+                run(auth.login(email, password));
+            QFAIL("no error");
+        } catch (const std::exception &e) {
+            QCOMPARE(AuthService::friendlyError(e, u"en"_s), english);
+            QCOMPARE(AuthService::friendlyError(e, u"de"_s), german);
+        }
+        QVERIFY(!auth.currentUser());
+    }
+
+    void friendlyErrorRules_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("any case") << u"INVALID LOGIN credentials"_s
+                                  << u"Wrong email or password."_s;
+        QTest::newRow("password before email")
+            << u"Password for this email is bad"_s << u"Password too weak (min. 6 characters)."_s;
+        QTest::newRow("exists") << u"Account exists"_s << u"This email is already in use."_s;
+        QTest::newRow("no pattern, unchanged")
+            << u"Kaputt: Zeitüberschreitung"_s << u"Kaputt: Zeitüberschreitung"_s;
+    }
+    void friendlyErrorRules()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(AuthService::friendlyError(AuthError(message), u"en"_s), shown);
+        QCOMPARE(AuthService::friendlyError(BackendError(0, u"network"_s, message), u"en"_s),
+                 u"An error occurred."_s);
+        QCOMPARE(AuthService::friendlyError(BackendError(0, u"network"_s, message), u"de"_s),
+                 u"Ein Fehler ist aufgetreten."_s);
+    }
+
+    void backendDownIsNotAnAuthError()
+    {
+        BackendClient c(QUrl(u"http://127.0.0.1:1"_s), u"key"_s,
+                        std::make_unique<MemorySessionStore>());
+        run(c.initialize());
+        AuthService auth(c);
+        try {
+            run(auth.login(u"a@example.org"_s, u"secret-1"_s));
+            QFAIL("no error");
+        } catch (const std::exception &e) {
+            QCOMPARE(AuthService::friendlyError(e, u"en"_s), u"An error occurred."_s);
+            QVERIFY(!QString::fromUtf8(e.what()).contains(u"secret-1"_s));
+        }
+    }
+
+    void sessionSurvivesARestart()
+    {
+        const QString file = m_dir.filePath(u"session.json"_s);
+        QString id;
+        {
+            auto c = client(std::make_unique<FileSessionStore>(file));
+            id = run(AuthService(*c).registerUser(u"stays@example.org"_s, u"secret-1"_s)).id;
+        }
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QVERIFY(!stored.readAll().contains("secret-1"));
+        auto again = client(std::make_unique<FileSessionStore>(file));
+        QVERIFY(again->currentUser());
+        QCOMPARE(again->currentUser()->id, id);
+        run(again->signOut());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void shortLivedTokensAreRefreshed()
+    {
+        Backend shortLived({{u"auth/jwt_expiry_seconds"_s, 30}});
+        QVERIFY(shortLived.start());
+        BackendClient c(QUrl(shortLived.url()), shortLived.key(),
+                        std::make_unique<MemorySessionStore>());
+        run(c.initialize());
+        run(c.signUp(u"refresh@example.org"_s, u"secret-1"_s));
+        const QString before = c.currentSession()->refreshToken;
+        QSignalSpy events(&c, &BackendClient::authEvent);
+        // Expiring within the margin: the request refreshes first and then succeeds.
+        QCOMPARE(run(c.from(u"profiles"_s).get()).size(), 0);
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(events.first().first().value<AuthEvent>().kind, AuthEventKind::TokenRefreshed);
+        QVERIFY(c.currentSession()->refreshToken != before);
+    }
+
+    void sessionEndedElsewhereSignsOut()
+    {
+        auto a = client();
+        auto b = client();
+        AuthService authA(*a);
+        AuthService authB(*b);
+        run(authA.registerUser(u"twice@example.org"_s, u"secret-1"_s));
+        run(authB.login(u"twice@example.org"_s, u"secret-1"_s));
+        run(authB.changePassword(u"secret-1"_s, u"secret-2"_s)); // ends A's session
+        QSignalSpy events(a.get(), &BackendClient::authEvent);
+        QVERIFY_THROWS_EXCEPTION(BackendError, run(a->from(u"profiles"_s).get()));
+        QVERIFY(!a->currentUser());
+        QCOMPARE(events.last().first().value<AuthEvent>().kind, AuthEventKind::SignedOut);
+        // The changed password proves itself; the old one does not.
+        run(authB.reauthenticate(u"secret-2"_s));
+        QVERIFY_THROWS_EXCEPTION(AuthError, run(authB.reauthenticate(u"secret-1"_s)));
+    }
+
+    void records()
+    {
+        auto c = client();
+        const AuthUser user =
+            run(AuthService(*c).registerUser(u"records@example.org"_s, u"secret-1"_s));
+        FirestoreService db(*c);
+        QVERIFY(!run(db.getProfile(user.id)));
+        const UserProfile created = run(db.ensureProfile(user.id, user.email));
+        QCOMPARE(created, UserProfile(user.id, user.email));
+        QCOMPARE(run(db.getProfile(user.id)).value(), created);
+        QCOMPARE(run(db.ensureProfile(user.id, user.email)), created);
+
+        const UserProfile changed =
+            created.copyWith({.name = u"Ada"_s,
+                              .language = u"de"_s,
+                              .onboardingComplete = true,
+                              .progress = QJsonObject{{u"theme"_s, u"light"_s}},
+                              .xp = 120});
+        run(db.saveProfile(changed));
+        QCOMPARE(run(db.getProfile(user.id)).value(), changed);
+        run(db.updateFields(user.id, {{u"streak"_s, 3}}));
+        QCOMPARE(run(db.getProfile(user.id))->streak(), 3);
+
+        const QString first =
+            run(db.saveItem(user.id, u"lesson_cache"_s, {{u"topic"_s, u"Licht & Schatten"_s}}));
+        QTest::qWait(5);
+        const QString second =
+            run(db.saveItem(user.id, u"lesson_cache"_s, {{u"topic"_s, u"kurz:Farbe"_s}}));
+        const QJsonArray items = run(db.getItems(user.id, u"lesson_cache"_s));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.first().toObject().value(u"id"_s).toString(), second); // newest first
+        const auto found =
+            run(db.findItemByField(user.id, u"lesson_cache"_s, u"topic"_s, u"Licht & Schatten"_s));
+        QVERIFY(found);
+        QCOMPARE(found->value(u"id"_s).toString(), first);
+        QVERIFY(!run(db.findItemByField(user.id, u"lesson_cache"_s, u"topic"_s, u"Licht"_s)));
+        run(db.updateItem(first, {{u"topic"_s, u"neu"_s}}));
+        QVERIFY(run(db.findItemByField(user.id, u"lesson_cache"_s, u"topic"_s, u"neu"_s)));
+        run(db.deleteItem(second));
+        QCOMPARE(run(db.getItems(user.id, u"lesson_cache"_s)).size(), 1);
+        run(db.deleteUserData(user.id));
+        QCOMPARE(run(db.getItems(user.id, u"lesson_cache"_s)).size(), 0);
+        QVERIFY(!run(db.getProfile(user.id)));
+    }
+
+    void devices()
+    {
+        auto c = client();
+        run(AuthService(*c).registerUser(u"devices@example.org"_s, u"secret-1"_s));
+        QSettings prefs(m_dir.filePath(u"prefs.ini"_s), QSettings::IniFormat);
+        DeviceService lab(*c, prefs, u" LAB-07 "_s);
+        const QString id = lab.installId();
+        static const QRegularExpression hex(u"^[0-9a-f]{32}$"_s);
+        QVERIFY(hex.match(id).hasMatch());
+        QCOMPARE(lab.deviceLabel(), u"Linux-PC · LAB-07"_s);
+        // Kept across restarts of the service.
+        DeviceService again(*c, prefs, u"other"_s);
+        QCOMPARE(again.installId(), id);
+        QCOMPARE(again.deviceLabel(), u"Linux-PC · LAB-07"_s);
+        QSettings fresh(m_dir.filePath(u"fresh.ini"_s), QSettings::IniFormat);
+        QCOMPARE(DeviceService(*c, fresh, QString()).deviceLabel(), u"Linux-PC"_s);
+
+        QCOMPARE(run(lab.touch()), false);
+        const QList<UserDevice> listed = run(lab.list());
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(listed.first().isThisDevice);
+        QCOMPARE(listed.first().platform, u"Linux-PC"_s);
+        QCOMPARE(listed.first().lastSeenLabel(QDateTime::currentDateTime()), u"gerade aktiv"_s);
+        run(lab.revoke(listed.first().id));
+        QCOMPARE(run(lab.touch()), true);
+        QCOMPARE(run(lab.list()).size(), 0); // revoked rows never appear
+        run(lab.forgetThisDevice());
+        QCOMPARE(run(lab.touch()), false); // a fresh row after forgetting
+
+        BackendClient down(QUrl(u"http://127.0.0.1:1"_s), u"k"_s,
+                           std::make_unique<MemorySessionStore>());
+        QCOMPARE(run(DeviceService(down, prefs).touch()), false);
+        run(DeviceService(down, prefs).forgetThisDevice()); // no throw
+    }
+
+    void lastSeenLabels_data()
+    {
+        QTest::addColumn<int>("secondsAgo");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("90 s") << 90 << u"gerade aktiv"_s;
+        QTest::newRow("59 min") << 59 * 60 << u"vor 59 Min"_s;
+        QTest::newRow("23 h") << 23 * 3600 << u"vor 23 Std"_s;
+        QTest::newRow("30 h") << 30 * 3600 << u"gestern"_s;
+        QTest::newRow("49 h") << 49 * 3600 << u"vor 2 Tagen"_s;
+    }
+    void lastSeenLabels()
+    {
+        QFETCH(int, secondsAgo);
+        QFETCH(QString, label);
+        const QDateTime now = QDateTime::currentDateTime();
+        UserDevice d;
+        d.lastSeen = now.addSecs(-secondsAgo);
+        QCOMPARE(d.lastSeenLabel(now), label);
+        QCOMPARE(UserDevice().lastSeenLabel(now), QString());
+        const UserDevice unnamed =
+            UserDevice::fromRow({{u"id"_s, 7}, {u"install_id"_s, u"x"_s}}, u"y"_s);
+        QCOMPARE(unnamed.label, u"Unbekanntes Gerät"_s);
+        QCOMPARE(unnamed.id, u"7"_s);
+        QVERIFY(!unnamed.isThisDevice);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServices)
+#include "tst_services.moc"
