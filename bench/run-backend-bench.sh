@@ -2,7 +2,7 @@
 # Throughput and latency benchmark of morvik-backend with wrk, on loopback only.
 #
 # Usage: bench/run-backend-bench.sh [path/to/morvik-backend]
-#   default binary: build/release/server/morvik-backend (relative to the repository root)
+#   default binary: build/release/bin/morvik-backend (relative to the repository root)
 # Environment:
 #   BENCH_DURATION  seconds per wrk run (default 10)
 #
@@ -20,7 +20,7 @@ SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$SCRIPT_DIR/.." && pwd)
 LUA_SCRIPT="$SCRIPT_DIR/wrk-request.lua"
 
-BIN=${1:-build/release/server/morvik-backend}
+BIN=${1:-build/release/bin/morvik-backend}
 if [[ $BIN != /* && ! -e $BIN ]]; then
     BIN="$REPO_DIR/$BIN"
 fi

@@ -632,8 +632,9 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
                        "The link is valid for one hour. If you did not ask for it, just ignore "
                        "this email.\n")
             .arg(link);
-    if (!co_await m_mailer.send(user->email,
-                                QStringLiteral("Morvik: neues Passwort / new password"), text))
+    const bool sent = co_await m_mailer.send(
+        user->email, QStringLiteral("Morvik: neues Passwort / new password"), text);
+    if (!sent)
         co_return error(r, 500, QStringLiteral("unexpected_failure"),
                         QStringLiteral("Error sending recovery email"));
     co_return Response::json(200, QJsonObject());

@@ -74,7 +74,8 @@ QCoro::Task<int> readReply(QSslSocket *socket)
 {
     for (;;) {
         while (!socket->canReadLine()) {
-            if (!co_await qCoro(socket).waitForReadyRead(15000))
+            const bool ready = co_await qCoro(socket).waitForReadyRead(15000);
+            if (!ready)
                 co_return 0;
         }
         const QByteArray line = socket->readLine();
@@ -96,48 +97,62 @@ QCoro::Task<bool> command(QSslSocket *socket, const QByteArray &line, int expect
 
 QCoro::Task<bool> Mailer::sendSmtp(QString to, QByteArray message)
 {
+    // Each await's result goes into a variable first: GCC 12 mishandles a co_await used
+    // directly as a condition.
     auto socket = std::make_unique<QSslSocket>();
+    QSslSocket *s = socket.get();
     const bool implicitTls = m_config.smtpPort == 465;
+    bool ok = false;
     if (implicitTls) {
-        socket->connectToHostEncrypted(m_config.smtpHost, m_config.smtpPort);
-        if (!co_await encrypted(socket.get()))
-            co_return false;
+        s->connectToHostEncrypted(m_config.smtpHost, m_config.smtpPort);
+        ok = co_await encrypted(s);
     } else {
-        socket->connectToHost(m_config.smtpHost, m_config.smtpPort);
-        if (!co_await qCoro(socket.get()).waitForConnected(15000))
-            co_return false;
+        s->connectToHost(m_config.smtpHost, m_config.smtpPort);
+        ok = co_await qCoro(s).waitForConnected(15000);
     }
-    if (co_await readReply(socket.get()) != 220)
+    if (!ok)
         co_return false;
-    if (!co_await command(socket.get(), "EHLO morvik-backend", 250))
+    const int greeting = co_await readReply(s);
+    if (greeting != 220)
+        co_return false;
+    ok = co_await command(s, "EHLO morvik-backend", 250);
+    if (!ok)
         co_return false;
     if (!implicitTls && m_config.smtpStartTls) {
-        if (!co_await command(socket.get(), "STARTTLS", 220))
+        ok = co_await command(s, "STARTTLS", 220);
+        if (!ok)
             co_return false;
-        socket->startClientEncryption();
-        if (!co_await encrypted(socket.get()))
+        s->startClientEncryption();
+        ok = co_await encrypted(s);
+        if (!ok)
             co_return false;
-        if (!co_await command(socket.get(), "EHLO morvik-backend", 250))
+        ok = co_await command(s, "EHLO morvik-backend", 250);
+        if (!ok)
             co_return false;
     }
     if (!m_config.smtpUser.isEmpty()) {
         const QByteArray plain = QByteArray(1, '\0') + m_config.smtpUser.toUtf8() +
                                  QByteArray(1, '\0') + m_config.smtpPassword.toUtf8();
-        if (!co_await command(socket.get(), "AUTH PLAIN " + plain.toBase64(), 235))
+        ok = co_await command(s, "AUTH PLAIN " + plain.toBase64(), 235);
+        if (!ok)
             co_return false;
     }
     const QString from = m_config.smtpFrom.isEmpty() ? m_config.smtpUser : m_config.smtpFrom;
-    if (!co_await command(socket.get(), "MAIL FROM:<" + from.toUtf8() + ">", 250))
+    ok = co_await command(s, "MAIL FROM:<" + from.toUtf8() + ">", 250);
+    if (!ok)
         co_return false;
-    if (!co_await command(socket.get(), "RCPT TO:<" + to.toUtf8() + ">", 250))
+    ok = co_await command(s, "RCPT TO:<" + to.toUtf8() + ">", 250);
+    if (!ok)
         co_return false;
-    if (!co_await command(socket.get(), "DATA", 354))
+    ok = co_await command(s, "DATA", 354);
+    if (!ok)
         co_return false;
     // Dot-stuffing: a line starting with "." gets another one.
     QByteArray data = message;
     data.replace("\r\n.", "\r\n..");
-    if (!co_await command(socket.get(), data + "\r\n.", 250))
+    ok = co_await command(s, data + "\r\n.", 250);
+    if (!ok)
         co_return false;
-    co_await command(socket.get(), "QUIT", 221);
+    co_await command(s, "QUIT", 221);
     co_return true;
 }

@@ -1,25 +1,89 @@
+#include "app_state.h"
 #include "app_theme.h"
+#include "backend/backend_client.h"
+#include "config/app_settings.h"
+#include "embedded_backend.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QSettings>
+#include <QStandardPaths>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Finds the backend (starting the bundled one unless a hosted one is set), restores the
+// session and lets the state choose the screen. The window shows the splash meanwhile.
+QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &client,
+                                 EmbeddedBackend *embedded, AppState &state)
+{
+    if (embedded) {
+        const EmbeddedBackend::Started started = co_await embedded->start();
+        if (!started.error.isEmpty()) {
+            state.failStartup(started.error);
+            co_return;
+        }
+        client.configure(started.url, started.publishableKey);
+    } else {
+        client.configure(QUrl(settings.backendUrl), settings.publishableKey);
+    }
+    co_await client.initialize();
+    state.start();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("morvik_learning"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Morvik"));
+    QGuiApplication::setOrganizationName(u"Morvik"_s);
+    QGuiApplication::setApplicationName(u"morvik_learning"_s);
     // Our theme customises the Basic style; the platform default differs between systems.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickStyle::setStyle(u"Basic"_s);
     AppTheme::use(false);
 
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(configDir);
+    QDir().mkpath(dataDir);
+    const AppSettings settings = AppSettings::load(configDir + u"/settings.ini"_s);
+    QSettings preferences(configDir + u"/preferences.ini"_s, QSettings::IniFormat);
+
+    std::unique_ptr<EmbeddedBackend> embedded;
+    if (settings.usesLocalBackend())
+        embedded = std::make_unique<EmbeddedBackend>(EmbeddedBackend::bundledExecutable(),
+                                                     dataDir + u"/backend"_s);
+    BackendClient client(QUrl(), QString(), defaultSessionStore(dataDir));
+    AppState state(client, preferences);
+    AppState::setInstance(&state);
+
+    // The palette and the locale follow the learner's profile.
+    auto follow = [&state] {
+        if (AppColors::isLight() != state.lightMode())
+            AppTheme::use(state.lightMode());
+        if (QLocale().name().left(2) != state.lang())
+            QLocale::setDefault(QLocale(state.lang()));
+    };
+    QObject::connect(&state, &AppState::changed, &app, follow);
+
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Morvik/App/Main.qml")));
+    engine.addImportPath(u"qrc:/"_s);
+    engine.load(QUrl(u"qrc:/Morvik/App/Main.qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;
-    return app.exec();
+
+    connectBackend(settings, client, embedded.get(), state);
+    const int code = app.exec();
+    AppState::setInstance(nullptr);
+    return code;
 }

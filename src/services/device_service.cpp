@@ -1,7 +1,9 @@
 #include "device_service.h"
 
 #include <QHostInfo>
+#include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -91,18 +93,17 @@ QString DeviceService::deviceLabel()
 
 QCoro::Task<bool> DeviceService::touch()
 {
-    try {
-        // Built before the await: GCC 12 cannot keep initializer lists alive across one.
-        const QJsonObject args{{u"p_install_id"_s, installId()},
-                               {u"p_label"_s, deviceLabel()},
-                               {u"p_platform"_s, platformLabel()},
-                               {u"p_app_version"_s, QString()}};
-        const QJsonValue reply = co_await m_client.rpc(u"touch_device"_s, args);
-        const QJsonValue revoked = reply.toObject().value(u"revoked"_s);
-        co_return revoked.isBool() && revoked.toBool();
-    } catch (...) {
-        co_return false; // an unreachable backend keeps the learner signed in
-    }
+    const QJsonObject args{{u"p_install_id"_s, installId()},
+                           {u"p_label"_s, deviceLabel()},
+                           {u"p_platform"_s, platformLabel()},
+                           {u"p_app_version"_s, QString()}};
+    const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
+    // Any failure, an unreachable backend included, counts as "not revoked".
+    const auto reply = co_await m_client.send("POST", u"/rest/v1/rpc/touch_device"_s, body);
+    if (reply.status != 200)
+        co_return false;
+    const QJsonValue revoked = QJsonDocument::fromJson(reply.body).object().value(u"revoked"_s);
+    co_return revoked.isBool() && revoked.toBool();
 }
 
 QCoro::Task<QList<UserDevice>> DeviceService::list()
@@ -128,8 +129,8 @@ QCoro::Task<void> DeviceService::revoke(QString deviceId)
 
 QCoro::Task<void> DeviceService::forgetThisDevice()
 {
-    try {
-        co_await m_client.from(u"user_devices"_s).eq(u"install_id"_s, installId()).remove();
-    } catch (...) {
-    }
+    // Failures are ignored: the row then stays until the backend removes it.
+    const QString path = u"/rest/v1/user_devices?install_id=eq."_s +
+                         QString::fromLatin1(QUrl::toPercentEncoding(installId()));
+    co_await m_client.send("DELETE", path, QByteArray());
 }

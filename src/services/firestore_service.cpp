@@ -15,21 +15,60 @@ QCoro::Task<std::optional<UserProfile>> FirestoreService::getProfile(QString use
     co_return UserProfile::fromMap(userId, *row);
 }
 
+namespace {
+
+const QStringList kLearningColumns = {u"xp"_s, u"daily_goal"_s, u"longest_streak"_s,
+                                      u"last_learn_day"_s, u"streak_freezes"_s};
+
+bool namesMissingColumn(const BackendError &error)
+{
+    const QString text = error.message().toLower();
+    return text.contains(u"column"_s) || text.contains(u"schema cache"_s);
+}
+
+} // namespace
+
+QCoro::Task<void> FirestoreService::writeProfile(QJsonObject columns,
+                                                 std::optional<QString> updateId)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_learningColumnsMissing) {
+            for (const QString &column : kLearningColumns)
+                columns.remove(column);
+        }
+        bool retry = false;
+        try {
+            TableQuery query = m_client.from(u"profiles"_s);
+            if (updateId) {
+                query.eq(u"id"_s, *updateId);
+                co_await query.update(columns);
+            } else {
+                co_await query.insert(columns, false, true, u"id"_s);
+            }
+        } catch (const BackendError &error) {
+            if (m_learningColumnsMissing || !namesMissingColumn(error))
+                throw;
+            m_learningColumnsMissing = true;
+            retry = true;
+        }
+        if (!retry)
+            co_return;
+    }
+}
+
 QCoro::Task<UserProfile> FirestoreService::ensureProfile(QString userId, QString email)
 {
-    if (auto existing = co_await getProfile(userId))
+    auto existing = co_await getProfile(userId);
+    if (existing)
         co_return *existing;
     const UserProfile fresh(userId, email);
-    co_await m_client.from(u"profiles"_s)
-        .insert(toJsonObject(fresh.toInsertMap()), false, true, u"id"_s);
+    co_await writeProfile(toJsonObject(fresh.toInsertMap()), std::nullopt);
     co_return fresh;
 }
 
 QCoro::Task<void> FirestoreService::saveProfile(UserProfile profile)
 {
-    co_await m_client.from(u"profiles"_s)
-        .eq(u"id"_s, profile.id())
-        .update(toJsonObject(profile.toUpdateMap()));
+    co_await writeProfile(toJsonObject(profile.toUpdateMap()), profile.id());
 }
 
 QCoro::Task<void> FirestoreService::updateFields(QString userId, QJsonObject columns)

@@ -30,5 +30,10 @@ public:
     QCoro::Task<void> deleteUserData(QString userId);
 
 private:
+    /// The profile write, retried once without the learning columns when the backend's table
+    /// lacks them (those values then live in `progress` only).
+    QCoro::Task<void> writeProfile(QJsonObject columns, std::optional<QString> updateId);
+
     BackendClient &m_client;
+    bool m_learningColumnsMissing = false;
 };

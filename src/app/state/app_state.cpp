@@ -164,7 +164,8 @@ QCoro::Task<void> AppState::touchDevice()
 {
     if (!m_profile)
         co_return;
-    if (co_await m_devices->touch()) {
+    const bool revoked = co_await m_devices->touch();
+    if (revoked) {
         co_await logout();
         co_return;
     }
@@ -178,7 +179,8 @@ void AppState::startHeartbeat()
     connect(m_deviceTimer.get(), &QTimer::timeout, this, [this]() -> QCoro::Task<void> {
         if (!m_profile)
             co_return;
-        if (co_await m_devices->touch())
+        const bool revoked = co_await m_devices->touch();
+        if (revoked)
             co_await logout();
     });
     m_deviceTimer->start();

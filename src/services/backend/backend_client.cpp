@@ -170,7 +170,8 @@ BackendClient::send(QByteArray method, QString path, QByteArray body,
     HttpResult result = co_await raw(method, path, body, headers, timeoutMs, true);
     if (result.status == 401 && m_session) {
         // The token may have run out between the check and the answer.
-        if (co_await refreshSession())
+        const bool refreshed = co_await refreshSession();
+        if (refreshed)
             result = co_await raw(method, path, body, headers, timeoutMs, true);
     }
     co_return result;

@@ -64,6 +64,13 @@ public:
                   QObject *parent = nullptr);
     ~BackendClient() override;
 
+    /// Points the client at a backend found only after construction (the embedded one).
+    void configure(QUrl baseUrl, QString publishableKey)
+    {
+        m_base = std::move(baseUrl);
+        m_key = std::move(publishableKey);
+    }
+
     /// Restores a stored session (refreshing it when it is about to expire) and announces it.
     QCoro::Task<void> initialize();
 

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+
+// The backend could not be started or reached: say so instead of showing a dead window.
+ParticleBackground {
+    GlassCard {
+        anchors.centerIn: parent
+        width: Math.min(520, parent.width - 48)
+        padding: 24
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: AppState.t("errorGeneric")
+                color: AppColors.textPrimary
+                font: AppTheme.titleLarge
+            }
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: AppState.startupError
+                color: AppColors.danger
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}

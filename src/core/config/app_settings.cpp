@@ -1,0 +1,22 @@
+#include "app_settings.h"
+
+#include <QSettings>
+
+AppSettings AppSettings::load(const QString &path)
+{
+    AppSettings s;
+    QSettings file(path, QSettings::IniFormat);
+    auto value = [&file](const char *key, const QString &fallback) {
+        const QString k = QLatin1String(key);
+        if (!file.contains(k))
+            file.setValue(k, fallback);
+        return file.value(k).toString().trimmed();
+    };
+    s.backendUrl = value("backend/url", s.backendUrl);
+    s.publishableKey = value("backend/publishable_key", s.publishableKey);
+    s.imageSearchUrl = value("images/base_url", s.imageSearchUrl);
+    if (s.backendUrl.isEmpty())
+        s.backendUrl = QStringLiteral("local");
+    file.sync();
+    return s;
+}

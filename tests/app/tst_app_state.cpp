@@ -1,0 +1,254 @@
+#include "../server/backend_fixture.h"
+#include "../support/run_task.h"
+#include "app_state.h"
+#include "learning/day.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+// AppState's transitions against a real morvik-backend: start, sign-in, onboarding, daily
+// logic, device heartbeat, sign-out in every form, and the learning-column fallback.
+class TestAppState : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Backend> m_backend;
+    QTemporaryDir m_dir;
+    int m_installs = 0;
+
+    struct Install
+    {
+        std::unique_ptr<QSettings> prefs;
+        std::unique_ptr<BackendClient> client;
+        std::unique_ptr<AppState> state;
+    };
+
+    // One installation of the app: its preferences, its stored session file, its state.
+    Install install(Backend &backend, const QString &sessionFile = {})
+    {
+        Install i;
+        const QString name = u"install-%1"_s.arg(++m_installs);
+        i.prefs =
+            std::make_unique<QSettings>(m_dir.filePath(name + u".ini"_s), QSettings::IniFormat);
+        std::unique_ptr<SessionStore> store;
+        if (sessionFile.isEmpty())
+            store = std::make_unique<MemorySessionStore>();
+        else
+            store = std::make_unique<FileSessionStore>(sessionFile);
+        i.client =
+            std::make_unique<BackendClient>(QUrl(backend.url()), backend.key(), std::move(store));
+        run(i.client->initialize());
+        i.state = std::make_unique<AppState>(*i.client, *i.prefs);
+        return i;
+    }
+
+    QJsonObject row(Backend &backend, const QString &token, const QString &id)
+    {
+        return backend.request("GET", u"/rest/v1/profiles?id=eq."_s + id, {}, token)
+            .array()
+            .first()
+            .toObject();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<Backend>();
+        QVERIFY(m_backend->start());
+    }
+
+    void freshStartShowsTheLoginAtOnce()
+    {
+        Install app = install(*m_backend);
+        QCOMPARE(app.state->screen(), AppState::Screen::Splash); // before start
+        app.state->start();
+        QCOMPARE(app.state->screen(), AppState::Screen::Login);
+        QVERIFY(!app.state->loading());
+        QCOMPARE(app.state->lang(), u"en"_s);
+        QCOMPARE(app.state->t(u"login"_s), u"Log in"_s);
+    }
+
+    void signInOnboardingReady()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        QSignalSpy changes(app.state.get(), &AppState::changed);
+        run(app.state->auth().registerUser(u"new@example.org"_s, u"secret-1"_s));
+        QTRY_COMPARE(app.state->screen(), AppState::Screen::Onboarding);
+        QVERIFY(changes.count() >= 2); // through the splash
+        const UserProfile &p = *app.state->profile();
+        QCOMPARE(p.email(), u"new@example.org"_s);
+        QCOMPARE(p.lastActiveDay(), Day::today());
+        QTRY_VERIFY(app.state->heartbeatRunning());
+
+        run(app.state->updateProfile({.name = u"Lena"_s,
+                                      .language = u"de"_s,
+                                      .learningStyle = u"Geschichten und Vergleiche"_s,
+                                      .onboardingComplete = true}));
+        QCOMPARE(app.state->screen(), AppState::Screen::Home);
+        QCOMPARE(app.state->t(u"login"_s), u"Anmelden"_s);
+        const QJsonObject stored =
+            row(*m_backend, app.client->currentSession()->accessToken, p.id());
+        QCOMPARE(stored.value(u"name"_s).toString(), u"Lena"_s);
+        QCOMPARE(stored.value(u"onboarding_complete"_s).toBool(), true);
+    }
+
+    void storedSessionShowsTheSplashFirst()
+    {
+        const QString file = m_dir.filePath(u"stored-session.json"_s);
+        {
+            Install first = install(*m_backend, file);
+            first.state->start();
+            run(first.state->auth().registerUser(u"returning@example.org"_s, u"secret-1"_s));
+            QTRY_COMPARE(first.state->screen(), AppState::Screen::Onboarding);
+        }
+        Install again = install(*m_backend, file);
+        again.state->start();
+        QCOMPARE(again.state->screen(), AppState::Screen::Splash);
+        QTRY_COMPARE(again.state->screen(), AppState::Screen::Onboarding);
+        QCOMPARE(again.state->profile()->email(), u"returning@example.org"_s);
+    }
+
+    void dailyLogicWritesOncePerDay()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"daily@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        const QString token = app.client->currentSession()->accessToken;
+        const UserProfile p = *app.state->profile();
+
+        // A new day: exactly the one column, set to that day.
+        const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+        const UserProfile next = run(app.state->applyDailyLogic(p, tomorrow));
+        QCOMPARE(next.lastActiveDay(), Day::today(tomorrow));
+        QCOMPARE(row(*m_backend, token, p.id()).value(u"last_active_day"_s).toString(),
+                 Day::today(tomorrow));
+        // The same day again: nothing written (the row keeps a value we put there).
+        m_backend->request("PATCH", u"/rest/v1/profiles?id=eq."_s + p.id(),
+                           R"({"last_active_day":"marker"})", token);
+        QCOMPARE(run(app.state->applyDailyLogic(next, tomorrow)), next);
+        QCOMPARE(row(*m_backend, token, p.id()).value(u"last_active_day"_s).toString(),
+                 u"marker"_s);
+    }
+
+    void revokedDeviceIsSignedOut()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"revoked@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->heartbeatRunning());
+        const QList<UserDevice> devices = run(app.state->devices().list());
+        QCOMPARE(devices.size(), 1);
+
+        // Another computer signs this one out.
+        Install other = install(*m_backend);
+        run(other.state->auth().login(u"revoked@example.org"_s, u"secret-1"_s));
+        run(other.state->devices().revoke(devices.first().id));
+
+        run(app.state->touchDevice()); // the next heartbeat
+        QCOMPARE(app.state->screen(), AppState::Screen::Login);
+        QVERIFY(!app.state->profile());
+        QVERIFY(!app.state->heartbeatRunning());
+        const QJsonArray rows = m_backend
+                                    ->request("GET", u"/rest/v1/user_devices"_s, {},
+                                              other.client->currentSession()->accessToken)
+                                    .array();
+        QCOMPARE(rows.size(), 0); // its row is gone
+    }
+
+    void signOutInEveryForm()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"out@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        // A sign-out that does not pass through logout clears the learner too.
+        run(app.client->signOut());
+        QTRY_COMPARE(app.state->screen(), AppState::Screen::Login);
+        QVERIFY(!app.state->profile());
+
+        // A second learner on the same installation sees only their own profile.
+        run(app.state->auth().registerUser(u"second@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        QCOMPARE(app.state->profile()->email(), u"second@example.org"_s);
+        run(app.state->logout());
+        QCOMPARE(app.state->screen(), AppState::Screen::Login);
+        QVERIFY(!app.client->currentUser());
+    }
+
+    void lightModeAndDailyGoal()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"theme@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        QVERIFY(!app.state->lightMode()); // no "theme" key: dark
+        const QString token = app.client->currentSession()->accessToken;
+        const QString id = app.state->profile()->id();
+
+        app.state->setLightMode(true);
+        QVERIFY(app.state->lightMode());
+        QTRY_COMPARE(
+            row(*m_backend, token, id).value(u"progress"_s).toObject().value(u"theme"_s).toString(),
+            u"light"_s);
+        QSignalSpy changes(app.state.get(), &AppState::changed);
+        app.state->setLightMode(true); // already active: nothing happens
+        QCOMPARE(changes.count(), 0);
+
+        app.state->setDailyGoal(60);
+        QCOMPARE(app.state->profile()->dailyGoal(), 60);
+        QTRY_COMPARE(row(*m_backend, token, id).value(u"daily_goal"_s).toInt(), 60);
+        QCOMPARE(row(*m_backend, token, id)
+                     .value(u"progress"_s)
+                     .toObject()
+                     .value(u"daily_goal"_s)
+                     .toInt(),
+                 60);
+        QVERIFY(!app.state->learningColumnsMissing());
+    }
+
+    void learningColumnsMissingFallBackToProgress()
+    {
+        Backend lean({{u"database/profiles_learning_columns"_s, false}});
+        QVERIFY(lean.start());
+        Install app = install(lean);
+        app.state->start();
+        run(app.state->auth().registerUser(u"lean@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        app.state->setDailyGoal(45);
+        QTRY_VERIFY(app.state->learningColumnsMissing());
+        const QString token = app.client->currentSession()->accessToken;
+        QTRY_COMPARE(row(lean, token, app.state->profile()->id())
+                         .value(u"progress"_s)
+                         .toObject()
+                         .value(u"daily_goal"_s)
+                         .toInt(),
+                     45);
+        // Read back through the progress map.
+        run(app.state->refreshProfile());
+        QCOMPARE(app.state->profile()->dailyGoal(), 45);
+    }
+
+    void backendDownAtStartShowsTheLogin()
+    {
+        Backend gone;
+        QVERIFY(gone.start());
+        const QString file = m_dir.filePath(u"gone-session.json"_s);
+        {
+            Install first = install(gone, file);
+            run(first.state->auth().registerUser(u"gone@example.org"_s, u"secret-1"_s));
+        }
+        gone.stop();
+        // The stored session stays; the profile cannot load, so the login shows (no hang).
+        Install app = install(gone, file);
+        app.state->start();
+        QTRY_COMPARE(app.state->screen(), AppState::Screen::Login);
+        QVERIFY(!app.state->profile());
+        QVERIFY(QFile::exists(file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppState)
+#include "tst_app_state.moc"
