@@ -1,3 +1,4 @@
+#include "app_colors.h"
 #include "app_state.h"
 #include "app_theme.h"
 #include "backend/backend_client.h"
@@ -17,16 +18,23 @@ Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Finds the backend (starting the bundled one unless a hosted one is set), restores the
-// session and lets the state choose the screen. The window shows the splash meanwhile.
+// session and lets the state choose the screen. Without a stored session the login shows at
+// once while the backend comes up; with one, the splash shows until the profile is loaded.
 QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &client,
                                  EmbeddedBackend *embedded, AppState &state)
 {
+    const bool signedIn = co_await client.restore();
+    if (!signedIn) {
+        co_await client.initialize();
+        state.start();
+    }
     if (embedded) {
         const EmbeddedBackend::Started started = co_await embedded->start();
         if (!started.error.isEmpty()) {
@@ -37,8 +45,10 @@ QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &cli
     } else {
         client.configure(QUrl(settings.backendUrl), settings.publishableKey);
     }
-    co_await client.initialize();
-    state.start();
+    if (signedIn) {
+        co_await client.initialize();
+        state.start();
+    }
 }
 
 } // namespace
@@ -78,7 +88,7 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/"_s);
-    engine.load(QUrl(u"qrc:/Morvik/App/Main.qml"_s));
+    engine.load(QUrl(u"qrc:/Morvik/Root/Main.qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;
 

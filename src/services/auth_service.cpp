@@ -15,10 +15,10 @@ QCoro::Task<AuthUser> AuthService::login(QString email, QString password)
 
 QCoro::Task<AuthUser> AuthService::registerUser(QString email, QString password)
 {
-    const auto session = co_await m_client.signUp(email.trimmed(), password);
-    if (!session || session->user.id.isEmpty())
+    const AuthUser user = co_await m_client.signUp(email.trimmed(), password);
+    if (user.id.isEmpty())
         throw AuthError(u"Registrierung fehlgeschlagen."_s);
-    co_return session->user;
+    co_return user;
 }
 
 QCoro::Task<void> AuthService::sendPasswordReset(QString email)

@@ -72,8 +72,8 @@ QCoro::Task<bool> CredentialsForm::send(Request request)
     } catch (const std::exception &e) {
         failure = AuthService::friendlyError(e, state ? state->lang() : u"en"_s);
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(),
-                                             state ? state->lang() : u"en"_s);
+        failure =
+            AuthService::friendlyError(std::current_exception(), state ? state->lang() : u"en"_s);
     }
     if (!self) // the screen closed meanwhile
         co_return false;

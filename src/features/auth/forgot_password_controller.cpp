@@ -44,8 +44,8 @@ QCoro::Task<void> ForgotPasswordController::submitAsync()
     } catch (const std::exception &e) {
         failure = AuthService::friendlyError(e, state ? state->lang() : u"en"_s);
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(),
-                                             state ? state->lang() : u"en"_s);
+        failure =
+            AuthService::friendlyError(std::current_exception(), state ? state->lang() : u"en"_s);
     }
     if (!self) // the screen closed meanwhile
         co_return;

@@ -21,7 +21,8 @@ QCoro::Task<void> RegisterController::submitAsync()
 {
     if (busy())
         co_return;
-    m_confirmationError = CredentialChecks::confirmationError(password(), m_confirmation, strings());
+    m_confirmationError =
+        CredentialChecks::confirmationError(password(), m_confirmation, strings());
     const bool fieldsPass = checkFields(); // announces the confirmation's result too
     if (!fieldsPass || !m_confirmationError.isEmpty())
         co_return;

@@ -10,8 +10,8 @@ class RegisterController : public CredentialsForm
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY
-                   confirmationChanged)
+    Q_PROPERTY(
+        QString confirmation READ confirmation WRITE setConfirmation NOTIFY confirmationChanged)
     Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY fieldErrorsChanged)
 
 public:

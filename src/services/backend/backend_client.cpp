@@ -227,13 +227,21 @@ QCoro::Task<void> BackendClient::setSession(std::optional<AuthSession> session, 
     emitEvent({kind, m_session});
 }
 
-QCoro::Task<void> BackendClient::initialize()
+QCoro::Task<bool> BackendClient::restore()
 {
     const auto stored = co_await m_store->load();
     std::optional<AuthSession> session;
     if (stored)
         session = AuthSession::fromJson(objectOf(*stored));
     m_session = session;
+    m_restored = true;
+    co_return m_session.has_value();
+}
+
+QCoro::Task<void> BackendClient::initialize()
+{
+    if (!m_restored)
+        co_await restore();
     if (m_session) {
         m_refreshTimer.start();
         if (m_session->expiresAt - nowSeconds() <= kRefreshMargin) {
@@ -272,7 +280,7 @@ AuthSession BackendClient::parseSession(const HttpResult &reply) const
     return *session;
 }
 
-QCoro::Task<std::optional<AuthSession>> BackendClient::signUp(QString email, QString password)
+QCoro::Task<AuthUser> BackendClient::signUp(QString email, QString password)
 {
     m_pkceVerifier = pkceVerifier();
     const QByteArray body = compact({{u"email"_s, email},
@@ -285,12 +293,14 @@ QCoro::Task<std::optional<AuthSession>> BackendClient::signUp(QString email, QSt
     const QJsonObject o = objectOf(reply.body);
     if (const auto session = AuthSession::fromJson(o)) {
         co_await setSession(session, AuthEventKind::SignedIn);
-        co_return session;
+        co_return session->user;
     }
-    // Confirmation required: a bare user without tokens.
-    if (o.value(u"id"_s).toString().isEmpty())
-        throw BackendError(reply.status, u"bad_response"_s, u"The service sent no user"_s);
-    co_return std::nullopt;
+    // Confirmation required: a bare user without tokens, nobody signed in yet.
+    AuthUser user;
+    user.raw = o.value(u"user"_s).isObject() ? o.value(u"user"_s).toObject() : o;
+    user.id = user.raw.value(u"id"_s).toString();
+    user.email = user.raw.value(u"email"_s).toString();
+    co_return user;
 }
 
 QCoro::Task<AuthSession> BackendClient::signInWithPassword(QString email, QString password)

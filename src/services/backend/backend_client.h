@@ -71,6 +71,8 @@ public:
         m_key = std::move(publishableKey);
     }
 
+    /// Reads a stored session without asking the backend; true when there is one.
+    QCoro::Task<bool> restore();
     /// Restores a stored session (refreshing it when it is about to expire) and announces it.
     QCoro::Task<void> initialize();
 
@@ -81,8 +83,8 @@ public:
     void listen(QObject *context, std::function<void(const AuthEvent &)> listener);
 
     // Auth.
-    /// The user, with a session unless the service wants the address confirmed first.
-    QCoro::Task<std::optional<AuthSession>> signUp(QString email, QString password);
+    /// The new user; signed in at once unless the service wants the address confirmed first.
+    QCoro::Task<AuthUser> signUp(QString email, QString password);
     QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
     QCoro::Task<void> resetPasswordForEmail(QString email, QString redirectTo = {});
     /// Exchanges the code of a PKCE link for a session.
@@ -146,6 +148,7 @@ private:
     std::optional<AuthEvent> m_latest;
     QTimer m_refreshTimer;
     bool m_refreshing = false;
+    bool m_restored = false;
     QString m_pkceVerifier;
 };
 

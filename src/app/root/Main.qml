@@ -24,6 +24,7 @@ ApplicationWindow {
 
     Loader {
         anchors.fill: parent
+        focus: true // the shown page's first field gets the keyboard
         sourceComponent: {
             switch (AppState.screen) {
             case AppState.Splash: return splash

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+
+// The frame of the sign-in screens: the background, then centred and scrollable, at most 440
+// pixels wide, the logo, the title, an optional subtitle and a glass card with the content.
+FocusScope {
+    id: root
+
+    property string subtitle
+    default property alias content: card.content
+
+    readonly property real sideMargin: 24
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 2 * root.sideMargin)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(440, flick.width - 2 * root.sideMargin)
+            anchors.centerIn: parent
+
+            Item {
+                width: 92
+                height: 92
+                anchors.horizontalCenter: parent.horizontalCenter
+
+                // The picture is a rounded tile with transparent corners; the shadow follows it.
+                BoxShadow {
+                    readonly property real inset: 92 * 16 / 512
+                    x: inset - margin
+                    y: inset - margin
+                    width: 92 - 2 * inset + 2 * margin
+                    height: width
+                    radius: 20
+                    shadows: AppColors.raisedShadows
+                }
+                Image {
+                    anchors.fill: parent
+                    source: "qrc:/assets/logo.png"
+                    sourceSize: Qt.size(184, 184)
+                    smooth: true
+                    mipmap: true
+                }
+            }
+
+            Item {
+                width: 1
+                height: 18
+            }
+
+            GradientText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: AppState.t("appName")
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 30,
+                                weight: Font.ExtraBold, letterSpacing: -0.6 })
+            }
+
+            Item {
+                width: 1
+                height: 6
+                visible: root.subtitle.length > 0
+            }
+
+            Text {
+                width: parent.width
+                visible: root.subtitle.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.subtitle
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+            }
+
+            Item {
+                width: 1
+                height: 28
+            }
+
+            GlassCard {
+                id: card
+                width: parent.width
+                padding: 24
+            }
+        }
+    }
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import Morvik.Ui
+import Morvik.State
+import Morvik.Auth
+
+// The start screen while nobody is signed in: e-mail and password, a link to the password reset
+// and one to the sign-up.
+AuthScaffold {
+    id: root
+
+    signal registerRequested
+    signal forgotPasswordRequested
+
+    subtitle: AppState.t("tagline")
+
+    LoginController {
+        id: controller
+        state: AppState
+    }
+
+    Column {
+        width: parent.width
+        spacing: 14
+
+        GradientText {
+            width: parent.width
+            text: AppState.t("welcome")
+            horizontalAlignment: Text.AlignLeft
+            font: AppTheme.headlineSmall
+        }
+
+        IconTextField {
+            id: email
+            objectName: "email"
+            width: parent.width
+            focus: true
+            caption: AppState.t("email")
+            iconSource: "qrc:/icons/mail.svg"
+            text: controller.email
+            errorText: controller.emailError
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                              | Qt.ImhNoPredictiveText
+            onTextEdited: controller.email = text
+            onAccepted: password.forceActiveFocus()
+            KeyNavigation.tab: password
+            KeyNavigation.backtab: registerLink
+        }
+
+        IconTextField {
+            id: password
+            objectName: "password"
+            width: parent.width
+            caption: AppState.t("password")
+            iconSource: "qrc:/icons/lock.svg"
+            text: controller.password
+            errorText: controller.passwordError
+            echoMode: controller.obscure ? TextInput.Password : TextInput.Normal
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            revealable: true
+            revealed: !controller.obscure
+            onRevealToggled: controller.toggleObscure()
+            onTextEdited: controller.password = text
+            onAccepted: controller.submit()
+            KeyNavigation.tab: submitButton
+            KeyNavigation.backtab: email
+        }
+
+        AuthLink {
+            id: forgotLink
+            objectName: "forgotPassword"
+            anchors.right: parent.right
+            alignment: Text.AlignRight
+            text: AppState.t("forgotPassword")
+            onClicked: root.forgotPasswordRequested()
+            KeyNavigation.tab: registerLink
+            KeyNavigation.backtab: submitButton
+        }
+
+        Text {
+            objectName: "error"
+            width: parent.width
+            visible: controller.error.length > 0
+            text: controller.error
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            color: AppColors.danger
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+
+        GlowButton {
+            id: submitButton
+            objectName: "submit"
+            expand: true
+            text: AppState.t("login")
+            loading: controller.busy
+            tapAction: () => controller.submit()
+            KeyNavigation.tab: forgotLink
+            KeyNavigation.backtab: password
+        }
+
+        AuthLink {
+            id: registerLink
+            objectName: "register"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, parent.width)
+            text: AppState.t("noAccount")
+            onClicked: root.registerRequested()
+            KeyNavigation.tab: email
+            KeyNavigation.backtab: forgotLink
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import Morvik.Ui
+import Morvik.State
+import Morvik.Auth
+
+// The sign-up: e-mail, password and its confirmation; a link back to the login.
+AuthScaffold {
+    id: root
+
+    signal closeRequested
+    signal signedUp
+
+    subtitle: AppState.t("tagline")
+
+    RegisterController {
+        id: controller
+        state: AppState
+        onRegistered: root.signedUp()
+    }
+
+    Column {
+        width: parent.width
+        spacing: 14
+
+        GradientText {
+            width: parent.width
+            text: AppState.t("createAccount")
+            horizontalAlignment: Text.AlignLeft
+            font: AppTheme.headlineSmall
+        }
+
+        IconTextField {
+            id: email
+            objectName: "email"
+            width: parent.width
+            focus: true
+            caption: AppState.t("email")
+            iconSource: "qrc:/icons/mail.svg"
+            text: controller.email
+            errorText: controller.emailError
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                              | Qt.ImhNoPredictiveText
+            onTextEdited: controller.email = text
+            onAccepted: password.forceActiveFocus()
+            KeyNavigation.tab: password
+            KeyNavigation.backtab: loginLink
+        }
+
+        IconTextField {
+            id: password
+            objectName: "password"
+            width: parent.width
+            caption: AppState.t("password")
+            iconSource: "qrc:/icons/lock.svg"
+            text: controller.password
+            errorText: controller.passwordError
+            echoMode: controller.obscure ? TextInput.Password : TextInput.Normal
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            revealable: true
+            revealed: !controller.obscure
+            onRevealToggled: controller.toggleObscure()
+            onTextEdited: controller.password = text
+            onAccepted: confirmation.forceActiveFocus()
+            KeyNavigation.tab: confirmation
+            KeyNavigation.backtab: email
+        }
+
+        IconTextField {
+            id: confirmation
+            objectName: "confirmation"
+            width: parent.width
+            caption: AppState.t("confirmPassword")
+            iconSource: "qrc:/icons/lock.svg"
+            text: controller.confirmation
+            errorText: controller.confirmationError
+            echoMode: controller.obscure ? TextInput.Password : TextInput.Normal
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            onTextEdited: controller.confirmation = text
+            onAccepted: controller.submit()
+            KeyNavigation.tab: submitButton
+            KeyNavigation.backtab: password
+        }
+
+        Text {
+            objectName: "error"
+            width: parent.width
+            visible: controller.error.length > 0
+            text: controller.error
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            color: AppColors.danger
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+
+        GlowButton {
+            id: submitButton
+            objectName: "submit"
+            expand: true
+            text: AppState.t("register")
+            loading: controller.busy
+            tapAction: () => controller.submit()
+            KeyNavigation.tab: loginLink
+            KeyNavigation.backtab: confirmation
+        }
+
+        AuthLink {
+            id: loginLink
+            objectName: "login"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, parent.width)
+            text: AppState.t("haveAccount")
+            onClicked: root.closeRequested()
+            KeyNavigation.tab: email
+            KeyNavigation.backtab: submitButton
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+
+// One interface language to pick: its flag and native name. The selected chip is filled with
+// the accent and raised.
+AbstractButton {
+    id: root
+
+    property bool selected: false
+
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    implicitHeight: 42
+    leftPadding: 16
+    rightPadding: 16
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    background: Item {
+        BoxShadow {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            radius: 12
+            shadows: AppColors.raisedShadows
+            opacity: root.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: root.selected ? AppColors.accent
+                 : root.hovered ? AppColors.iconTile : AppColors.surfaceHigh
+            border.width: root.visualFocus ? 2 : 1
+            border.color: root.visualFocus ? AppColors.textPrimary
+                        : root.selected ? AppColors.accent : AppColors.glassBorder
+            Behavior on color { ColorAnimation { duration: 200 } }
+            Behavior on border.color { ColorAnimation { duration: 200 } }
+        }
+    }
+
+    contentItem: Text {
+        text: root.text
+        verticalAlignment: Text.AlignVCenter
+        color: root.selected ? AppColors.onAccent : AppColors.textPrimary
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+
+// One learning style to pick: icon, label and description. The selected card has an accent
+// icon and border, a check mark and a shadow.
+AbstractButton {
+    id: root
+
+    property url iconSource
+    property string label
+    property string description
+    property bool selected: false
+
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    padding: 18
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    background: Item {
+        BoxShadow {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            radius: 16
+            shadows: AppColors.raisedShadows
+            opacity: root.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: AppColors.surfaceSheenTop }
+                GradientStop { position: 0.5; color: AppColors.surfaceSheenBottom }
+            }
+            border.width: root.selected || root.visualFocus ? 1.6 : 1
+            border.color: root.visualFocus && !root.selected ? AppColors.textPrimary
+                        : root.selected ? AppColors.accent : AppColors.glassBorder
+            Behavior on border.color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+            Behavior on border.width { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            visible: root.hovered && !root.selected
+            color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 16
+
+        IconImage {
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            sourceSize: Qt.size(30, 30)
+            source: root.iconSource
+            color: root.selected ? AppColors.accent : AppColors.textSecondary
+            Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Text {
+                Layout.fillWidth: true
+                text: root.label
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.description
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+        }
+
+        Rectangle {
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            radius: 12
+            color: AppColors.accent
+            opacity: root.selected ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+
+            IconImage {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                sourceSize: Qt.size(16, 16)
+                source: "qrc:/icons/check.svg"
+                color: AppColors.onAccent
+            }
+        }
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,397 @@
+#include "app_theme.h"
+#include "state_over_backend.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+// QML reports some problems only through the message log.
+void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
+         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
+        g_messages.append(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+// The sign-in screens and the onboarding, with a real application state over a started
+// backend: they load and paint without QML warnings in both palettes, in English, German and
+// Arabic (right to left) and at the narrowest window size; keyboard and navigation work.
+class TestFeatureViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<StateOverBackend> m_session;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QList<QQmlError> m_warnings;
+
+    std::unique_ptr<QQuickWindow> load(const QString &view, QSize size = {1024, 800})
+    {
+        const QString source = uR"(
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+import Morvik.Auth
+import Morvik.Onboarding
+Window {
+    width: %2; height: %3; visible: true
+    color: AppColors.bgDarkest
+    LayoutMirroring.enabled: AppState.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    %1 { objectName: "view"; anchors.fill: parent; focus: true }
+})"_s.arg(view)
+                                   .arg(size.width())
+                                   .arg(size.height());
+        QQmlComponent component(m_engine.get());
+        component.setData(source.toUtf8(), QUrl(u"qrc:/test/Scene.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning().noquote() << component.errorString();
+        return window;
+    }
+
+    /// An item by its object name, searched depth-first through the visual tree (delegates
+    /// have no object parent, so findChild would miss them).
+    static QQuickItem *find(QQuickItem *under, const QString &name)
+    {
+        const QList<QQuickItem *> children = under->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *view(QQuickWindow *window) { return find(window->contentItem(), u"view"_s); }
+
+    /// The page a stack shows now.
+    static QQuickItem *currentPage(QQuickWindow *window)
+    {
+        return view(window)->property("currentItem").value<QQuickItem *>();
+    }
+
+    static void click(QQuickWindow *window, QQuickItem *item)
+    {
+        QVERIFY(item);
+        QVERIFY(item->isVisible());
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    /// The controller a page made for itself.
+    static QObject *controllerOf(QQuickWindow *window)
+    {
+        const QList<QObject *> children = view(window)->findChildren<QObject *>();
+        for (QObject *child : children) {
+            if (child->inherits("OnboardingController"))
+                return child;
+        }
+        return nullptr;
+    }
+
+    /// Types text into whatever has the focus.
+    static void type(QQuickWindow *window, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    static QString focusedName(QQuickWindow *window)
+    {
+        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+    }
+
+    void useLanguage(const QString &lang)
+    {
+        if (m_session->state->lang() == lang)
+            return;
+        AppState::ProfileUpdate update;
+        update.language = lang;
+        run(m_session->state->updateProfile(update));
+    }
+
+    bool noWarnings()
+    {
+        for (const auto &warning : std::as_const(m_warnings))
+            qWarning().noquote() << warning.toString();
+        return m_warnings.isEmpty() && g_messages.isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<Backend>(roomyBackendSettings());
+        QVERIFY(m_backend->start());
+        m_session = std::make_unique<StateOverBackend>(*m_backend);
+        // Signed in, so that the learner's language can be set; the sign-in screens read it
+        // the same way as while signed out.
+        QVERIFY(m_session->signUp(u"views@example.org"_s));
+        AppState::setInstance(m_session->state.get());
+
+        QQuickStyle::setStyle(u"Basic"_s);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        m_engine->setOutputWarningsToStandardError(true);
+        connect(m_engine.get(), &QQmlEngine::warnings, this,
+                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
+        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        m_engine.reset();
+        AppState::setInstance(nullptr);
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        g_messages.clear();
+        AppTheme::use(false);
+        useLanguage(u"en"_s);
+    }
+
+    void loadsCleanly_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QSize>("size");
+        for (const char *view :
+             {"LoginFlow", "RegisterPage", "ForgotPasswordPage", "OnboardingPage"}) {
+            for (const bool light : {false, true}) {
+                for (const char *lang : {"en", "de", "ar"}) {
+                    QTest::addRow("%s %s %s", view, light ? "light" : "dark", lang)
+                        << QString::fromLatin1(view) << light << QString::fromLatin1(lang)
+                        << QSize(1024, 800);
+                }
+            }
+            QTest::addRow("%s narrow", view)
+                << QString::fromLatin1(view) << false << u"de"_s << QSize(360, 560);
+        }
+    }
+    void loadsCleanly()
+    {
+        QFETCH(QString, scene);
+        QFETCH(bool, light);
+        QFETCH(QString, lang);
+        QFETCH(QSize, size);
+        useLanguage(lang);
+        AppTheme::use(light);
+        auto window = load(scene, size);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(!window->grabWindow().isNull()); // paints every item once
+        if (scene == u"OnboardingPage"_s) {      // and the second step
+            QObject *controller = controllerOf(window.get());
+            QVERIFY(controller);
+            controller->setProperty("name", u"Ada"_s);
+            QMetaObject::invokeMethod(controller, "next");
+            controller->setProperty("learningStyle", u"Geschichten und Vergleiche"_s);
+            QCOMPARE(controller->property("step").toInt(), 1);
+            QVERIFY(!window->grabWindow().isNull());
+        }
+        AppTheme::use(!light); // and again after a palette switch
+        QVERIFY(!window->grabWindow().isNull());
+        QVERIFY(noWarnings());
+    }
+
+    void textsComeFromTheLearnersLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("de") << u"de"_s << u"Anmelden"_s;
+        QTest::newRow("en") << u"en"_s << u"Log in"_s;
+    }
+    void textsComeFromTheLearnersLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, login);
+        useLanguage(lang);
+        auto window = load(u"LoginFlow"_s);
+        QVERIFY(window);
+        QCOMPARE(find(currentPage(window.get()), u"submit"_s)->property("text").toString(), login);
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("login") << u"LoginFlow"_s
+                               << QStringList{u"email"_s, u"password"_s, u"submit"_s};
+        QTest::newRow("register") << u"RegisterPage"_s
+                                  << QStringList{u"email"_s, u"password"_s, u"confirmation"_s,
+                                                 u"submit"_s};
+        QTest::newRow("reset") << u"ForgotPasswordPage"_s << QStringList{u"email"_s, u"submit"_s};
+    }
+    void tabOrder()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QStringList, order);
+        auto window = load(scene);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(focusedName(window.get()), order.first()); // the e-mail field starts
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            QCOMPARE(focusedName(window.get()), order.at(i));
+        }
+        QVERIFY(noWarnings());
+    }
+
+    void enterSubmitsAndErrorsShowOnTheFields_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("lastField");
+        QTest::newRow("login") << u"LoginFlow"_s << u"password"_s;
+        QTest::newRow("register") << u"RegisterPage"_s << u"confirmation"_s;
+    }
+    void enterSubmitsAndErrorsShowOnTheFields()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, lastField);
+        auto window = load(scene);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QQuickItem *page = scene == u"LoginFlow"_s ? currentPage(window.get()) : view(window.get());
+        QTRY_COMPARE(focusedName(window.get()), u"email"_s);
+        type(window.get(), u"nobody"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return); // on to the password
+        QCOMPARE(focusedName(window.get()), u"password"_s);
+        type(window.get(), u"12345"_s);
+        if (lastField != u"password"_s) {
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            QCOMPARE(focusedName(window.get()), lastField);
+            type(window.get(), u"54321"_s);
+        }
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(find(page, u"email"_s)->property("errorText").toString(), u"Email"_s);
+        QCOMPARE(find(page, u"password"_s)->property("errorText").toString(), u"Password"_s);
+        if (lastField == u"confirmation"_s)
+            QCOMPARE(find(page, u"confirmation"_s)->property("errorText").toString(),
+                     u"Confirm password"_s);
+        // The typed values stay.
+        QCOMPARE(find(page, u"email"_s)->property("text").toString(), u"nobody"_s);
+        QVERIFY(noWarnings());
+    }
+
+    void theEyeShowsAndHidesThePasswords()
+    {
+        auto window = load(u"RegisterPage"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *page = view(window.get());
+        QQuickItem *password = find(page, u"password"_s);
+        QQuickItem *confirmation = find(page, u"confirmation"_s);
+        const int hidden = 2; // TextInput.Password
+        const int shown = 0;  // TextInput.Normal
+        QCOMPARE(password->property("echoMode").toInt(), hidden);
+        QCOMPARE(confirmation->property("echoMode").toInt(), hidden);
+        click(window.get(), find(password, u"reveal"_s));
+        QCOMPARE(password->property("echoMode").toInt(), shown);
+        QCOMPARE(confirmation->property("echoMode").toInt(), shown);
+        click(window.get(), find(password, u"reveal"_s));
+        QCOMPARE(password->property("echoMode").toInt(), hidden);
+        QVERIFY(noWarnings());
+    }
+
+    void theLinksOpenAndCloseThePages()
+    {
+        auto window = load(u"LoginFlow"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QQuickItem *stack = view(window.get());
+        const auto settled = [stack] { return !stack->property("busy").toBool(); };
+        const auto focused = [&window] {
+            QQuickItem *item = window->activeFocusItem();
+            return item && currentPage(window.get())->isAncestorOf(item) ? item->objectName()
+                                                                         : QString();
+        };
+
+        click(window.get(), find(currentPage(window.get()), u"register"_s));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QVERIFY(find(currentPage(window.get()), u"confirmation"_s));
+        QTRY_COMPARE(focused(), u"email"_s); // ready for typing
+        click(window.get(), find(currentPage(window.get()), u"login"_s));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 1);
+
+        click(window.get(), find(currentPage(window.get()), u"forgotPassword"_s));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QVERIFY(find(currentPage(window.get()), u"message"_s));
+        QTRY_COMPARE(focused(), u"email"_s);
+        click(window.get(), find(currentPage(window.get()), u"back"_s));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        QVERIFY(find(currentPage(window.get()), u"forgotPassword"_s));
+        QTRY_COMPARE(focused(), u"email"_s);
+        QVERIFY(noWarnings());
+    }
+
+    void theOnboardingSpeaksTheChosenLanguage()
+    {
+        auto window = load(u"OnboardingPage"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *page = view(window.get());
+        QQuickItem *next = find(page, u"next"_s);
+        QCOMPARE(next->property("text").toString(), u"Continue"_s);
+        QVERIFY(!next->isEnabled()); // no name yet
+
+        click(window.get(), find(page, u"language-de"_s));
+        QCOMPARE(next->property("text").toString(), u"Weiter"_s);
+        QCOMPARE(find(page, u"name"_s)->property("caption").toString(), u"Name"_s);
+        QVERIFY(!controllerOf(window.get())->property("rightToLeft").toBool());
+
+        click(window.get(), find(page, u"language-ar"_s));
+        QCOMPARE(next->property("text").toString(), AppStrings(u"ar"_s).t(u"continue"_s));
+        QVERIFY(controllerOf(window.get())->property("rightToLeft").toBool());
+
+        click(window.get(), find(page, u"language-en"_s));
+        find(page, u"name"_s)->forceActiveFocus();
+        type(window.get(), u"Ada"_s);
+        QVERIFY(next->isEnabled());
+        click(window.get(), next);
+        QCOMPARE(controllerOf(window.get())->property("step").toInt(), 1);
+        QCOMPARE(next->property("text").toString(), u"Finish"_s);
+        QVERIFY(!next->isEnabled()); // no style yet
+        QVERIFY(find(page, u"back"_s)->isVisible());
+        click(window.get(), find(page, u"back"_s));
+        QCOMPARE(controllerOf(window.get())->property("step").toInt(), 0);
+        QCOMPARE(find(page, u"name"_s)->property("text").toString(), u"Ada"_s);
+        QVERIFY(noWarnings());
+    }
+};
+
+QTEST_MAIN(TestFeatureViews)
+#include "tst_feature_views.moc"
