@@ -6,6 +6,8 @@
 #include "firestore_service.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +138,53 @@ private slots:
             QCOMPARE(AuthService::friendlyError(e, u"en"_s), u"An error occurred."_s);
             QVERIFY(!QString::fromUtf8(e.what()).contains(u"secret-1"_s));
         }
+    }
+
+    void garbageAnswersAreNotAuthErrors()
+    {
+        // A "backend" that answers every request with 200 and text that is no JSON.
+        QTcpServer garbage;
+        QVERIFY(garbage.listen(QHostAddress::LocalHost));
+        connect(&garbage, &QTcpServer::newConnection, this, [&garbage] {
+            QTcpSocket *s = garbage.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\n<garbage>");
+                s->disconnectFromHost();
+            });
+        });
+        BackendClient c(QUrl(u"http://127.0.0.1:%1"_s.arg(garbage.serverPort())), u"k"_s,
+                        std::make_unique<MemorySessionStore>());
+        run(c.initialize());
+        AuthService auth(c);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                if (i == 0)
+                    run(auth.login(u"a@example.org"_s, u"secret-1"_s));
+                else
+                    run(auth.registerUser(u"a@example.org"_s, u"secret-1"_s));
+                QFAIL("no error");
+            } catch (const std::exception &e) {
+                QCOMPARE(AuthService::friendlyError(e, u"en"_s), u"An error occurred."_s);
+            }
+        }
+        QVERIFY(!c.currentUser());
+        QVERIFY_THROWS_EXCEPTION(BackendError, run(c.from(u"profiles"_s).get()));
+    }
+
+    void expiredSessionAtStartSignsOut()
+    {
+        const QString file = m_dir.filePath(u"expired.json"_s);
+        FileSessionStore store(file);
+        const QJsonObject stale{{u"access_token"_s, u"x.y.z"_s},
+                                {u"refresh_token"_s, u"spent"_s},
+                                {u"expires_at"_s, 1000},
+                                {u"user"_s, QJsonObject{{u"id"_s, u"u1"_s}}}};
+        run(store.save(QJsonDocument(stale).toJson()));
+        auto c = client(std::make_unique<FileSessionStore>(file));
+        QVERIFY(!c->currentUser());
+        QVERIFY(!QFile::exists(file));
     }
 
     void sessionSurvivesARestart()

@@ -290,7 +290,10 @@ QCoro::Task<AuthUser> BackendClient::signUp(QString email, QString password)
     const HttpResult reply = co_await raw("POST", u"/auth/v1/signup"_s, body, {}, 30000, false);
     if (reply.status != 200)
         throwAuth(reply);
-    const QJsonObject o = objectOf(reply.body);
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    if (!doc.isObject())
+        throw BackendError(reply.status, u"bad_response"_s, u"The service sent no user"_s);
+    const QJsonObject o = doc.object();
     if (const auto session = AuthSession::fromJson(o)) {
         co_await setSession(session, AuthEventKind::SignedIn);
         co_return session->user;
