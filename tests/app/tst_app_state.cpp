@@ -231,6 +231,77 @@ private slots:
         QCOMPARE(app.state->profile()->dailyGoal(), 45);
     }
 
+    void projects()
+    {
+        Install app = install(*m_backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"courses@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        const QString uid = app.state->profile()->id();
+        const QDateTime now = QDateTime::currentDateTime();
+
+        ProjectNode node;
+        node.id = ProjectNode::idFor(0);
+        node.title = u"Begrüßen"_s;
+        node.words = {{u"Hola"_s, u"Hallo"_s, {}, {}, {}, {}},
+                      {u"adiós"_s, u"tschüss"_s, {}, {}, {}, {}},
+                      {QString(), u"leer"_s, {}, {}, {}, {}}};
+        Project spanish = Project::fresh({.kind = u"language"_s,
+                                          .nodes = {node},
+                                          .planCenter = u"Spanisch"_s,
+                                          .title = u"Spanisch"_s,
+                                          .topic = u"Spanisch"_s},
+                                         now);
+        spanish.vocab = {{u"hola"_s, u"hallo"_s, {}, {}, {}, {}}};
+        run(app.state->db().saveItem(
+            uid, u"projects"_s,
+            Project::fresh({.kind = u"general"_s, .title = u"Alt"_s}, now).toData()));
+        QTest::qWait(5);
+        run(app.state->db().saveItem(uid, u"projects"_s, spanish.toData()));
+
+        run(app.state->loadProjects());
+        QVERIFY(app.state->projectsLoaded());
+        QCOMPARE(app.state->projects().size(), 2);
+        const auto course = app.state->projects().first(); // newest first
+        QCOMPARE(course->title, u"Spanisch"_s);
+
+        // Done once: only the new, non-empty words join (case-insensitively), and it is stored.
+        run(app.state->completeNode(course, u"n0"_s));
+        QVERIFY(course->nodes.first().done);
+        QCOMPARE(course->vocab.size(), 2);
+        QCOMPARE(course->vocab.last().term, u"adiós"_s);
+        const QString stamp = course->updatedAt;
+        QTest::qWait(5);
+        run(app.state->completeNode(course, u"n0"_s)); // already done: nothing, no save
+        QCOMPARE(course->updatedAt, stamp);
+        const auto stored = run(app.state->db().getItems(uid, u"projects"_s)).first().toObject();
+        QCOMPARE(Project::fromItem(stored, now).vocab.size(), 2);
+
+        // Recent topics: front, no repeats, at most 8, written.
+        for (int i = 1; i <= 9; ++i)
+            run(app.state->addRecentTopic(u"Thema %1"_s.arg(i)));
+        run(app.state->addRecentTopic(u"Thema 7"_s)); // third → first
+        const QStringList recent = app.state->profile()->recentTopics();
+        QCOMPARE(recent.size(), 8);
+        QCOMPARE(recent.mid(0, 3), QStringList({u"Thema 7"_s, u"Thema 9"_s, u"Thema 8"_s}));
+        QCOMPARE(run(app.state->db().getProfile(uid))->recentTopics(), recent);
+
+        run(app.state->deleteProject(course));
+        QCOMPARE(app.state->projects().size(), 1);
+        QCOMPARE(run(app.state->db().getItems(uid, u"projects"_s)).size(), 1);
+
+        // One unreadable record: no courses at all, but loaded.
+        run(app.state->db().saveItem(uid, u"projects"_s,
+                                     {{u"title"_s, u"kaputt"_s}, {u"nodes"_s, QJsonArray{1}}}));
+        run(app.state->logout());
+        QVERIFY(app.state->projects().isEmpty()); // signing out clears them
+        run(app.state->auth().login(u"courses@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        run(app.state->loadProjects());
+        QVERIFY(app.state->projectsLoaded());
+        QVERIFY(app.state->projects().isEmpty());
+    }
+
     void backendDownAtStartShowsTheLogin()
     {
         Backend gone;

@@ -2,6 +2,7 @@
 
 #include "learning/day.h"
 
+#include <QJsonArray>
 #include <QLocale>
 #include <QQmlEngine>
 
@@ -126,6 +127,9 @@ void AppState::clearLearner()
 {
     m_deviceTimer.reset();
     m_profile.reset();
+    // A new list, so nothing of this learner is shown to the next one.
+    m_projects = {};
+    m_projectsLoaded = false;
 }
 
 QCoro::Task<void> AppState::loadProfile(QString uid, QString email)
@@ -280,4 +284,90 @@ QCoro::Task<void> AppState::persistLearning(UserProfile profile, QJsonObject pro
         co_await m_db->updateFields(profile.id(), payload);
     } catch (...) {
     }
+}
+
+QCoro::Task<void> AppState::loadProjects()
+{
+    if (m_projectsLoaded || !m_profile)
+        co_return;
+    const QString uid = m_profile->id();
+    QList<std::shared_ptr<Project>> loaded;
+    try {
+        const QJsonArray rows = co_await m_db->getItems(uid, u"projects"_s);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QJsonValue &row : rows)
+            loaded.append(std::make_shared<Project>(Project::fromItem(row.toObject(), now)));
+    } catch (...) {
+        loaded.clear();
+    }
+    if (!m_profile || m_profile->id() != uid) // someone else signed in meanwhile
+        co_return;
+    m_projects = loaded;
+    m_projectsLoaded = true;
+    emit changed();
+}
+
+QCoro::Task<void> AppState::saveProject(std::shared_ptr<Project> project)
+{
+    if (!project || project->id.isEmpty())
+        co_return;
+    project->updatedAt = Project::timeText(QDateTime::currentDateTime());
+    const QString id = project->id;
+    const QJsonObject data = project->toData();
+    co_await m_db->updateItem(id, data);
+    emit changed();
+}
+
+QCoro::Task<void> AppState::deleteProject(std::shared_ptr<Project> project)
+{
+    if (!project)
+        co_return;
+    const QString id = project->id;
+    m_projects.removeIf([&id, &project](const std::shared_ptr<Project> &p) {
+        return p == project || (!id.isEmpty() && p->id == id);
+    });
+    emit changed();
+    if (!id.isEmpty())
+        co_await m_db->deleteItem(id);
+}
+
+QCoro::Task<void> AppState::addRecentTopic(QString text)
+{
+    if (!m_profile)
+        co_return;
+    QStringList topics{text};
+    for (const QString &topic : m_profile->recentTopics()) {
+        if (topic != text)
+            topics.append(topic);
+    }
+    topics = topics.mid(0, 8);
+    m_profile = m_profile->copyWith({.recentTopics = topics});
+    emit changed();
+    const QJsonObject columns{{u"recent_topics"_s, QJsonArray::fromStringList(topics)}};
+    co_await m_db->updateFields(m_profile->id(), columns);
+}
+
+QCoro::Task<void> AppState::completeNode(std::shared_ptr<Project> project, QString nodeId)
+{
+    if (!project)
+        co_return;
+    ProjectNode *node = nullptr;
+    for (ProjectNode &n : project->nodes) {
+        if (n.id == nodeId)
+            node = &n;
+    }
+    if (!node || node->done)
+        co_return;
+    node->done = true;
+    for (const VocabEntry &word : node->words) {
+        if (word.term.isEmpty())
+            continue;
+        const bool known = std::any_of(
+            project->vocab.cbegin(), project->vocab.cend(), [&word](const VocabEntry &v) {
+                return v.term.compare(word.term, Qt::CaseInsensitive) == 0;
+            });
+        if (!known)
+            project->vocab.append(word);
+    }
+    co_await saveProject(project);
 }

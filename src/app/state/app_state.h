@@ -5,6 +5,7 @@
 #include "device_service.h"
 #include "firestore_service.h"
 #include "l10n/app_strings.h"
+#include "models/project.h"
 #include "models/user_profile.h"
 
 #include <QCoroTask>
@@ -37,6 +38,7 @@ class AppState : public QObject
     Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
     Q_PROPERTY(QString profileEmail READ profileEmail NOTIFY changed)
     Q_PROPERTY(QString profileLanguage READ profileLanguage NOTIFY changed)
+    Q_PROPERTY(bool projectsLoaded READ projectsLoaded NOTIFY changed)
 
 public:
     /// What the root shows, in the order of its tests.
@@ -108,6 +110,20 @@ public:
     /// Writes a booking; failures are swallowed after the in-memory state was updated.
     QCoro::Task<void> persistLearning(UserProfile profile, QJsonObject progress, int streak);
 
+    // Courses. Screens share the project objects and change them in place, then save.
+    const QList<std::shared_ptr<Project>> &projects() const { return m_projects; }
+    bool projectsLoaded() const { return m_projectsLoaded; }
+    /// Fetches the learner's courses once; one unreadable record empties the list.
+    QCoro::Task<void> loadProjects();
+    /// Rewrites a stored course (nothing for one without id); store errors reach the caller.
+    QCoro::Task<void> saveProject(std::shared_ptr<Project> project);
+    /// Takes the course off the list first, then deletes its record.
+    QCoro::Task<void> deleteProject(std::shared_ptr<Project> project);
+    /// Puts a topic first in the recent topics (at most 8, no repeats) and writes them.
+    QCoro::Task<void> addRecentTopic(QString text);
+    /// Marks a block done, adds its new words to the course's vocabulary and saves.
+    QCoro::Task<void> completeNode(std::shared_ptr<Project> project, QString nodeId);
+
     /// Day logic with an explicit present (tests pass it; the app passes the clock).
     QCoro::Task<UserProfile> applyDailyLogic(UserProfile profile, QDateTime now);
     /// One heartbeat: signs out when the backend says this installation was revoked.
@@ -131,6 +147,8 @@ private:
     std::unique_ptr<QTimer> m_deviceTimer;
     bool m_learningColumnsMissing = false;
     QString m_startupError;
+    QList<std::shared_ptr<Project>> m_projects;
+    bool m_projectsLoaded = false;
     quint64 m_loadGeneration = 0;
     bool m_started = false;
 };

@@ -98,11 +98,11 @@ struct Project
     /// What a new project is made of.
     struct Fresh
     {
-        QString kind;
-        QList<ProjectNode> nodes;
-        QString planCenter;
-        QString title;
-        QString topic;
+        QString kind = {};
+        QList<ProjectNode> nodes = {};
+        QString planCenter = {};
+        QString title = {};
+        QString topic = {};
         QString buildDepth = QStringLiteral("komplett");
         std::optional<ExamInfo> exam = std::nullopt;
         QList<PendingArea> pendingAreas = {};
