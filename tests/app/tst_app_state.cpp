@@ -302,6 +302,55 @@ private slots:
         QVERIFY(app.state->projects().isEmpty());
     }
 
+    void finishSessionBooksAndPersists_data()
+    {
+        QTest::addColumn<bool>("learningColumns");
+        QTest::newRow("with the learning columns") << true;
+        QTest::newRow("without them") << false;
+    }
+    void finishSessionBooksAndPersists()
+    {
+        QFETCH(bool, learningColumns);
+        Backend backend({{u"database/profiles_learning_columns"_s, learningColumns}});
+        QVERIFY(backend.start());
+        Install app = install(backend);
+        app.state->start();
+        run(app.state->auth().registerUser(u"booking@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->profile().has_value());
+        const QString uid = app.state->profile()->id();
+
+        const Exercise a = Exercise::build(u"lektion:licht"_s, ExerciseType::shortAnswer,
+                                           u"Was bricht Licht?"_s, u"Prisma"_s);
+        const Exercise b = Exercise::build(u"lektion:licht"_s, ExerciseType::shortAnswer,
+                                           u"Was spiegelt?"_s, u"Spiegel"_s);
+        SessionResult result;
+        result.results = {{a, true}, {b, false}, {b, true}}; // b wrong, then right in the retry
+        result.completed = true;
+        const QDateTime now = QDateTime::currentDateTime();
+        const SessionOutcome outcome = run(app.state->finishSessionAt(result, now));
+        QVERIFY(outcome.xpGained > 0);
+        QCOMPARE(app.state->profile()->xp(), outcome.xpGained);
+        QCOMPARE(app.state->srs().size(), 1);     // only the exercise answered wrong has a card
+        QCOMPARE(app.state->dueReviewCount(), 0); // right again in the retry: due tomorrow
+
+        // One write of the row; without the learning columns the figures live in progress.
+        QTRY_COMPARE(run(app.state->db().getProfile(uid))->xp(), outcome.xpGained);
+        const UserProfile stored = *run(app.state->db().getProfile(uid));
+        QCOMPARE(stored.progress().value(u"srs"_s).toObject().size(), 1);
+        QCOMPARE(stored.progress().value(u"answered_total"_s).toInt(), 3);
+        QCOMPARE(app.state->learningColumnsMissing(), !learningColumns);
+        if (!learningColumns)
+            QVERIFY(
+                !row(backend, app.client->currentSession()->accessToken, uid).contains(u"xp"_s));
+
+        // Nothing answered: nothing booked.
+        QCOMPARE(run(app.state->finishSessionAt(SessionResult{}, now)).xpGained, 0);
+        QCOMPARE(app.state->profile()->xp(), outcome.xpGained);
+        // Signing out forgets the deck.
+        run(app.state->logout());
+        QCOMPARE(app.state->srs().size(), 0);
+    }
+
     void backendDownAtStartShowsTheLogin()
     {
         Backend gone;

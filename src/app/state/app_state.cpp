@@ -130,6 +130,7 @@ void AppState::clearLearner()
     // A new list, so nothing of this learner is shown to the next one.
     m_projects = {};
     m_projectsLoaded = false;
+    m_srs = SrsDeck();
 }
 
 QCoro::Task<void> AppState::loadProfile(QString uid, QString email)
@@ -145,10 +146,13 @@ QCoro::Task<void> AppState::loadProfile(QString uid, QString email)
     }
     // A result for someone who is no longer signed in is dropped.
     const auto current = m_auth->currentUser();
-    if (current && current->id == uid)
+    if (current && current->id == uid) {
         m_profile = loaded;
-    else if (!current)
+        m_srs = loaded ? SrsDeck::fromJson(loaded->progress().value(u"srs"_s)) : SrsDeck();
+    } else if (!current) {
         m_profile.reset();
+        m_srs = SrsDeck();
+    }
     m_loading = false;
     emit changed();
     co_await touchDevice();
@@ -223,6 +227,7 @@ QCoro::Task<void> AppState::refreshProfile()
         co_return;
     try {
         m_profile = co_await m_db->ensureProfile(user->id, user->email);
+        m_srs = SrsDeck::fromJson(m_profile->progress().value(u"srs"_s));
         emit changed();
     } catch (...) {
     }
@@ -370,4 +375,36 @@ QCoro::Task<void> AppState::completeNode(std::shared_ptr<Project> project, QStri
             project->vocab.append(word);
     }
     co_await saveProject(project);
+}
+
+QList<Exercise> AppState::dueReviews() const
+{
+    return m_srs.dueExercises(QDateTime::currentDateTime(), SrsDeck::systemRandom());
+}
+
+int AppState::vocabCount() const
+{
+    int count = 0;
+    for (const auto &project : m_projects)
+        count += int(project->vocab.size());
+    return count;
+}
+
+QCoro::Task<SessionOutcome> AppState::finishSession(SessionResult result)
+{
+    co_return co_await finishSessionAt(result, QDateTime::currentDateTime());
+}
+
+QCoro::Task<SessionOutcome> AppState::finishSessionAt(SessionResult result, QDateTime now)
+{
+    if (!m_profile)
+        co_return SessionOutcome::empty(result);
+    const auto booking = bookSession(*m_profile, result, m_srs, vocabCount(), now);
+    if (!booking) // no answers: nothing changes
+        co_return SessionOutcome::empty(result);
+    m_profile = booking->profile;
+    m_srs = booking->deck;
+    emit changed();
+    co_await persistLearning(booking->profile, booking->progress, booking->streak);
+    co_return booking->outcome;
 }

@@ -5,6 +5,8 @@
 #include "device_service.h"
 #include "firestore_service.h"
 #include "l10n/app_strings.h"
+#include "learning/session_booking.h"
+#include "learning/srs_deck.h"
 #include "models/project.h"
 #include "models/user_profile.h"
 
@@ -39,6 +41,7 @@ class AppState : public QObject
     Q_PROPERTY(QString profileEmail READ profileEmail NOTIFY changed)
     Q_PROPERTY(QString profileLanguage READ profileLanguage NOTIFY changed)
     Q_PROPERTY(bool projectsLoaded READ projectsLoaded NOTIFY changed)
+    Q_PROPERTY(int dueReviewCount READ dueReviewCount NOTIFY changed)
 
 public:
     /// What the root shows, in the order of its tests.
@@ -124,6 +127,18 @@ public:
     /// Marks a block done, adds its new words to the course's vocabulary and saves.
     QCoro::Task<void> completeNode(std::shared_ptr<Project> project, QString nodeId);
 
+    // Learning: the review deck and the booking of a finished session.
+    const SrsDeck &srs() const { return m_srs; }
+    int dueReviewCount() const { return m_srs.dueCount(QDateTime::currentDateTime()); }
+    QList<Exercise> dueReviews() const;
+    /// Vocabulary entries over all loaded courses.
+    int vocabCount() const;
+    /// Books a session: points, level, streak, deck, badges; one write of the profile row.
+    /// Never fails: write failures are swallowed after the in-memory state changed.
+    QCoro::Task<SessionOutcome> finishSession(SessionResult result);
+    /// The same with an explicit present (tests).
+    QCoro::Task<SessionOutcome> finishSessionAt(SessionResult result, QDateTime now);
+
     /// Day logic with an explicit present (tests pass it; the app passes the clock).
     QCoro::Task<UserProfile> applyDailyLogic(UserProfile profile, QDateTime now);
     /// One heartbeat: signs out when the backend says this installation was revoked.
@@ -149,6 +164,7 @@ private:
     QString m_startupError;
     QList<std::shared_ptr<Project>> m_projects;
     bool m_projectsLoaded = false;
+    SrsDeck m_srs;
     quint64 m_loadGeneration = 0;
     bool m_started = false;
 };
