@@ -169,36 +169,36 @@ double blurRadiusToSigma(double blurRadius)
 
 namespace {
 
-// One horizontal box pass of radius r over premultiplied ARGB rows.
+// One box pass of radius r, along rows or along columns, over premultiplied ARGB pixels.
+// Works on raw rows: QImage's per-pixel accessors would check for sharing on every call.
 void boxPass(const QImage &src, QImage &dst, int r, bool horizontal)
 {
     const int w = src.width();
     const int h = src.height();
     const int lines = horizontal ? h : w;
     const int len = horizontal ? w : h;
+    const qsizetype srcStride = src.bytesPerLine() / 4;
+    const qsizetype dstStride = dst.bytesPerLine() / 4;
+    const auto *in = reinterpret_cast<const QRgb *>(src.constBits());
+    auto *out = reinterpret_cast<QRgb *>(dst.bits());
     const double norm = 1.0 / (2 * r + 1);
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](const QImage &img, int i) -> QRgb {
-            i = std::clamp(i, -1, len);
-            if (i < 0 || i >= len)
-                return 0;
-            return horizontal ? reinterpret_cast<const QRgb *>(img.constScanLine(line))[i]
-                              : reinterpret_cast<const QRgb *>(img.constScanLine(i))[line];
-        };
-        double sum[4] = {0, 0, 0, 0};
+        // Pixel i of this line, transparent outside the image.
+        const qsizetype base = horizontal ? line * srcStride : line;
+        const qsizetype step = horizontal ? 1 : srcStride;
+        const auto at = [&](int i) -> QRgb { return i < 0 || i >= len ? 0 : in[base + i * step]; };
+        const qsizetype outBase = horizontal ? line * dstStride : line;
+        const qsizetype outStep = horizontal ? 1 : dstStride;
+        int sum[4] = {0, 0, 0, 0};
         for (int i = -r; i <= r; ++i) {
-            const QRgb p = at(src, i);
+            const QRgb p = at(i);
             sum[0] += qAlpha(p), sum[1] += qRed(p), sum[2] += qGreen(p), sum[3] += qBlue(p);
         }
         for (int i = 0; i < len; ++i) {
-            const QRgb out = qRgba(int(sum[1] * norm + 0.5), int(sum[2] * norm + 0.5),
-                                   int(sum[3] * norm + 0.5), int(sum[0] * norm + 0.5));
-            if (horizontal)
-                reinterpret_cast<QRgb *>(dst.scanLine(line))[i] = out;
-            else
-                reinterpret_cast<QRgb *>(dst.scanLine(i))[line] = out;
-            const QRgb add = at(src, i + r + 1);
-            const QRgb sub = at(src, i - r);
+            out[outBase + i * outStep] = qRgba(int(sum[1] * norm + 0.5), int(sum[2] * norm + 0.5),
+                                               int(sum[3] * norm + 0.5), int(sum[0] * norm + 0.5));
+            const QRgb add = at(i + r + 1);
+            const QRgb sub = at(i - r);
             sum[0] += qAlpha(add) - qAlpha(sub);
             sum[1] += qRed(add) - qRed(sub);
             sum[2] += qGreen(add) - qGreen(sub);

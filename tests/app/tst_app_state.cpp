@@ -343,9 +343,28 @@ private slots:
             QVERIFY(
                 !row(backend, app.client->currentSession()->accessToken, uid).contains(u"xp"_s));
 
+        QCOMPARE(AppState::reviewsCleared(*app.state->profile()), 0); // b had no card before
+
+        // Offline: the booking still counts in memory and nothing throws; the next write
+        // carries the whole progress map.
+        const int before = app.state->profile()->xp();
+        backend.stop();
+        const SessionOutcome offline = run(app.state->finishSessionAt(result, now));
+        QVERIFY(offline.xpGained > 0);
+        QCOMPARE(app.state->profile()->xp(), before + offline.xpGained);
+        QCOMPARE(AppState::reviewsCleared(*app.state->profile()), 1); // now b's card existed
+        QVERIFY(backend.start());
+        app.client->configure(QUrl(backend.url()), backend.key());
+        const SessionOutcome online = run(app.state->finishSessionAt(result, now));
+        QTRY_COMPARE(run(app.state->db().getProfile(uid))->xp(),
+                     before + offline.xpGained + online.xpGained);
+        QCOMPARE(
+            run(app.state->db().getProfile(uid))->progress().value(u"answered_total"_s).toInt(), 9);
+
         // Nothing answered: nothing booked.
+        const int booked = app.state->profile()->xp();
         QCOMPARE(run(app.state->finishSessionAt(SessionResult{}, now)).xpGained, 0);
-        QCOMPARE(app.state->profile()->xp(), outcome.xpGained);
+        QCOMPARE(app.state->profile()->xp(), booked);
         // Signing out forgets the deck.
         run(app.state->logout());
         QCOMPARE(app.state->srs().size(), 0);

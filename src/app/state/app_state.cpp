@@ -382,6 +382,11 @@ QList<Exercise> AppState::dueReviews() const
     return m_srs.dueExercises(QDateTime::currentDateTime(), SrsDeck::systemRandom());
 }
 
+int AppState::reviewsCleared(const UserProfile &profile)
+{
+    return jsonInt(profile.progress().value(u"reviews_cleared"_s)).value_or(0);
+}
+
 int AppState::vocabCount() const
 {
     int count = 0;

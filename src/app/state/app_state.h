@@ -131,6 +131,8 @@ public:
     const SrsDeck &srs() const { return m_srs; }
     int dueReviewCount() const { return m_srs.dueCount(QDateTime::currentDateTime()); }
     QList<Exercise> dueReviews() const;
+    /// The running total of reviews answered right ("reviews_cleared"), 0 when missing.
+    static int reviewsCleared(const UserProfile &profile);
     /// Vocabulary entries over all loaded courses.
     int vocabCount() const;
     /// Books a session: points, level, streak, deck, badges; one write of the profile row.

@@ -32,5 +32,9 @@ public:
     static QList<QString> tableLanguages();
 
 private:
+    static QString resolve(const QHash<QString, QString> *own,
+                           const QHash<QString, QString> *english, const QString &key,
+                           const StringParams &params);
+
     QString m_lang;
 };

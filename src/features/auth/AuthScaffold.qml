@@ -51,6 +51,7 @@ FocusScope {
                     anchors.fill: parent
                     source: "qrc:/assets/logo.png"
                     sourceSize: Qt.size(184, 184)
+                    asynchronous: true // decoded off the first frame
                     smooth: true
                     mipmap: true
                 }
