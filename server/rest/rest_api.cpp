@@ -458,7 +458,7 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
         return restError({400,
                           QStringLiteral("42P10"),
                           QStringLiteral("there is no unique or exclusion constraint matching the "
-                                         "ON CONFLICT specification"),
+                                         "ON CONFLICT target"),
                           {},
                           {}});
 
