@@ -20,12 +20,6 @@ namespace {
 const QStringList kLearningColumns = {u"xp"_s, u"daily_goal"_s, u"longest_streak"_s,
                                       u"last_learn_day"_s, u"streak_freezes"_s};
 
-bool namesMissingColumn(const BackendError &error)
-{
-    const QString text = error.message().toLower();
-    return text.contains(u"column"_s) || text.contains(u"schema cache"_s);
-}
-
 } // namespace
 
 QCoro::Task<void> FirestoreService::writeProfile(QJsonObject columns,
@@ -46,7 +40,7 @@ QCoro::Task<void> FirestoreService::writeProfile(QJsonObject columns,
                 co_await query.insert(columns, false, true, u"id"_s);
             }
         } catch (const BackendError &error) {
-            if (m_learningColumnsMissing || !namesMissingColumn(error))
+            if (m_learningColumnsMissing || !error.namesMissingColumn())
                 throw;
             m_learningColumnsMissing = true;
             retry = true;

@@ -13,12 +13,6 @@ namespace {
 AppState *g_instance = nullptr;
 constexpr int kHeartbeatMs = 300 * 1000;
 
-bool isMissingColumn(const BackendError &error)
-{
-    const QString text = error.message().toLower();
-    return text.contains(u"column"_s) || text.contains(u"schema cache"_s);
-}
-
 } // namespace
 
 AppState::AppState(BackendClient &client, QSettings &preferences, QObject *parent)
@@ -280,7 +274,7 @@ QCoro::Task<void> AppState::persistLearning(UserProfile profile, QJsonObject pro
             co_await m_db->updateFields(profile.id(), full);
             co_return;
         } catch (const BackendError &error) {
-            if (isMissingColumn(error))
+            if (error.namesMissingColumn())
                 m_learningColumnsMissing = true;
         } catch (...) {
         }

@@ -1,6 +1,7 @@
 #include "user_profile.h"
 
 #include "learning/day.h"
+#include "models/record_json.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -182,13 +183,8 @@ UserProfile UserProfile::copyWith(const Changes &c) const
 
 int UserProfile::xpToday(const QDateTime &now) const
 {
-    const QJsonValue day = m_progress.value(QStringLiteral("xp_day"));
-    QString dayText;
-    if (day.isString())
-        dayText = day.toString();
-    else if (day.isDouble())
-        dayText = QString::number(day.toDouble());
-    if (dayText != Day::today(now))
+    // "xp_day" is compared in its text form, whatever was stored.
+    if (RecordJson::text(m_progress.value(QStringLiteral("xp_day"))) != Day::today(now))
         return 0;
     return jsonInt(m_progress.value(QStringLiteral("xp_today"))).value_or(0);
 }

@@ -37,6 +37,15 @@ public:
     const QString &message() const { return m_message; }
     const QString &details() const { return m_details; }
 
+    /// The backend refused a write because a named column does not exist (the text the
+    /// protocol uses names a "column" or the "schema cache").
+    bool namesMissingColumn() const
+    {
+        const QString text = m_message.toLower();
+        return text.contains(QLatin1String("column")) ||
+               text.contains(QLatin1String("schema cache"));
+    }
+
 private:
     int m_status;
     QString m_code;
