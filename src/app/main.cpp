@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         embedded = std::make_unique<EmbeddedBackend>(EmbeddedBackend::bundledExecutable(),
                                                      dataDir + u"/backend"_s);
     BackendClient client(QUrl(), QString(), defaultSessionStore(dataDir));
-    AppState state(client, preferences);
+    AppState state(client, preferences, settings.models);
     AppState::setInstance(&state);
 
     // The palette and the locale follow the learner's profile.

@@ -36,6 +36,12 @@ ApplicationWindow {
         }
     }
 
+    SnackBar { id: snack }
+    Connections {
+        target: AppState
+        function onNotice(message) { snack.show(message) }
+    }
+
     Component { id: splash; SplashLoader {} }
     Component { id: login; LoginFlow {} }
     Component { id: onboarding; OnboardingPage {} }

@@ -15,11 +15,18 @@ constexpr int kHeartbeatMs = 300 * 1000;
 
 } // namespace
 
-AppState::AppState(BackendClient &client, QSettings &preferences, QObject *parent)
+AppState::AppState(BackendClient &client, QSettings &preferences, ModelSettings models,
+                   QObject *parent)
     : QObject(parent), m_client(client), m_auth(std::make_unique<AuthService>(client)),
       m_db(std::make_unique<FirestoreService>(client)),
-      m_devices(std::make_unique<DeviceService>(client, preferences))
+      m_devices(std::make_unique<DeviceService>(client, preferences)),
+      m_orchestra(std::make_unique<OrchestraService>(client, std::move(models)))
 {}
+
+void AppState::showAiError(std::exception_ptr failure)
+{
+    emit notice(aiErrorText(failure, s()));
+}
 
 AppState::~AppState()
 {

@@ -9,6 +9,7 @@
 #include "learning/srs_deck.h"
 #include "models/project.h"
 #include "models/user_profile.h"
+#include "orchestra_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -64,7 +65,8 @@ public:
         std::optional<bool> onboardingComplete = std::nullopt;
     };
 
-    AppState(BackendClient &client, QSettings &preferences, QObject *parent = nullptr);
+    AppState(BackendClient &client, QSettings &preferences, ModelSettings models = {},
+             QObject *parent = nullptr);
     ~AppState() override;
 
     static void setInstance(AppState *state);
@@ -79,6 +81,7 @@ public:
     AuthService &auth() { return *m_auth; }
     FirestoreService &db() { return *m_db; }
     DeviceService &devices() { return *m_devices; }
+    OrchestraService &orchestra() { return *m_orchestra; }
 
     const std::optional<UserProfile> &profile() const { return m_profile; }
     bool loading() const { return m_loading; }
@@ -146,8 +149,14 @@ public:
     /// One heartbeat: signs out when the backend says this installation was revoked.
     QCoro::Task<void> touchDevice();
 
+    /// Shows a failed AI call as a notice (the message of a sign-in failure, else the generic
+    /// error text).
+    void showAiError(std::exception_ptr failure);
+
 signals:
     void changed();
+    /// A short notice for the window's snack bar.
+    void notice(const QString &message);
 
 private:
     QCoro::Task<void> loadProfile(QString uid, QString email);
@@ -159,6 +168,7 @@ private:
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<FirestoreService> m_db;
     std::unique_ptr<DeviceService> m_devices;
+    std::unique_ptr<OrchestraService> m_orchestra;
     std::optional<UserProfile> m_profile;
     bool m_loading = true;
     std::unique_ptr<QTimer> m_deviceTimer;

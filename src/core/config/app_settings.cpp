@@ -15,6 +15,7 @@ AppSettings AppSettings::load(const QString &path)
     s.backendUrl = value("backend/url", s.backendUrl);
     s.publishableKey = value("backend/publishable_key", s.publishableKey);
     s.imageSearchUrl = value("images/base_url", s.imageSearchUrl);
+    s.models = ModelSettings::load(file);
     if (s.backendUrl.isEmpty())
         s.backendUrl = QStringLiteral("local");
     file.sync();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/model_settings.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -12,6 +14,7 @@ struct AppSettings
     /// The hosted backend's publishable key (the local one tells its own).
     QString publishableKey;
     QString imageSearchUrl = QStringLiteral("https://commons.wikimedia.org");
+    ModelSettings models;
 
     bool usesLocalBackend() const { return backendUrl == QLatin1String("local"); }
 

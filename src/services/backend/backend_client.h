@@ -112,6 +112,7 @@ public:
     QList<std::pair<QByteArray, QByteArray>> authHeaders() const;
 
     QUrl baseUrl() const { return m_base; }
+    QString publishableKey() const { return m_key; }
     QNetworkAccessManager *network() { return &m_net; }
 
     struct HttpResult

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <stdexcept>
+
+/// A model answer that is not JSON even after repair.
+class JsonFormatError : public std::runtime_error
+{
+public:
+    explicit JsonFormatError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// The JSON value in a model's answer: code fences and prose around the value are dropped, and
+/// a value cut off or left with trailing separators is repaired. Throws JsonFormatError.
+QJsonValue extractJson(const QString &text);
+
+/// Closes unterminated strings and open brackets and removes trailing separators.
+QString repairJson(const QString &text);
+
+namespace JsonRepair {
+/// The repair on UTF-8 bytes (every character it looks at is ASCII). `changed` tells whether
+/// the result differs from the input.
+QByteArray repair(const QByteArray &text, bool *changed = nullptr);
+/// Parses any JSON value, also a bare scalar at the top. Throws JsonFormatError.
+QJsonValue parse(const QByteArray &utf8);
+} // namespace JsonRepair

@@ -1,0 +1,243 @@
+#include "orchestra_service.h"
+
+#include "ai/json_repair.h"
+#include "backend/backend_client.h"
+#include "backend/errors.h"
+#include "l10n/app_strings.h"
+#include "models/record_json.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNotSignedIn = u"Bitte melde dich an, um Morvik zu nutzen."_s;
+const QString kJsonOnly = u"Antworte AUSSCHLIESSLICH mit gültigem JSON, ohne "
+                          u"Markdown-Codeblöcke, ohne erklärenden Text davor oder danach."_s;
+
+QJsonObject objectOrEmpty(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && doc.isObject() ? doc.object() : QJsonObject();
+}
+
+// A 200 body must be an object; anything else is a format error, not an AI-service error.
+QJsonObject requireObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonFormatError(u"Invalid JSON in the AI reply: %1"_s.arg(error.errorString()));
+    if (!doc.isObject())
+        throw JsonFormatError(u"The AI reply is not a JSON object"_s);
+    return doc.object();
+}
+
+} // namespace
+
+OrchestraService::OrchestraService(BackendClient &client, ModelSettings models)
+    : m_client(client), m_models(std::move(models))
+{}
+
+OrchestraService::Headers OrchestraService::headers(const QString &publishableKey,
+                                                    const QString &accessToken)
+{
+    return {{"content-type", "application/json"},
+            {"apikey", publishableKey.toUtf8()},
+            {"authorization", "Bearer " + accessToken.toUtf8()}};
+}
+
+QString OrchestraService::requireToken() const
+{
+    const std::optional<AuthSession> session = m_client.currentSession();
+    if (!session || session->accessToken.isEmpty())
+        throw OrchestraException(kNotSignedIn, OrchestraErrorKind::unauthorized);
+    return session->accessToken;
+}
+
+OrchestraService::Headers OrchestraService::authHeaders() const
+{
+    return headers(m_client.publishableKey(), requireToken());
+}
+
+QCoro::Task<OrchestraService::Reply> OrchestraService::post(QString function, QByteArray body) const
+{
+    const Headers sent = authHeaders();
+    QUrl url = m_client.baseUrl();
+    url.setPath(url.path() + u"/functions/v1/"_s + function);
+    QNetworkRequest request(url);
+    // No time limit: a long course answer may take minutes, and the server bounds its own wait.
+    request.setTransferTimeout(0);
+    for (const auto &[name, value] : sent)
+        request.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply> reply(m_client.network()->post(request, body));
+    co_await qCoro(reply.get()).waitForFinished();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        throw BackendError(0, u"network"_s, u"Network error: %1"_s.arg(reply->errorString()));
+    co_return Reply{status, reply->readAll()};
+}
+
+QByteArray OrchestraService::callBody(const QString &system, const QString &task,
+                                      const QString &mode, int maxTokens,
+                                      const std::optional<QString> &model)
+{
+    OrderedJsonObject body;
+    body.insert(u"task"_s, task)
+        .insert(u"system"_s, system)
+        .insert(u"mode"_s, mode)
+        .insert(u"maxTokens"_s, maxTokens);
+    if (model)
+        body.insert(u"model"_s, *model);
+    return body.toJson();
+}
+
+void OrchestraService::throwFor(int status, const QByteArray &body)
+{
+    const QJsonObject o = objectOrEmpty(body);
+    QString message = u"Morvik ist gerade nicht erreichbar."_s;
+    for (const QString &key : {u"answer"_s, u"error"_s, u"message"_s}) {
+        if (!RecordJson::isAbsent(o.value(key))) {
+            message = RecordJson::text(o.value(key));
+            break;
+        }
+    }
+    const OrchestraErrorKind kind = status == 401 || status == 403
+                                        ? OrchestraErrorKind::unauthorized
+                                    : status == 429 ? OrchestraErrorKind::rateLimited
+                                                    : OrchestraErrorKind::failed;
+    throw OrchestraException(message, kind);
+}
+
+QJsonObject OrchestraService::readReply(int status, const QByteArray &body)
+{
+    if (status != 200)
+        throwFor(status, body);
+    const QJsonObject o = requireObject(body);
+    const QJsonValue trace = o.value(u"trace"_s);
+    if (!trace.isUndefined() && !trace.isArray())
+        throw JsonFormatError(u"\"trace\" in the AI reply is not a list"_s);
+    if (o.value(u"ok"_s) == QJsonValue(true))
+        return o;
+    throw OrchestraException(RecordJson::text(o.value(u"answer"_s), u"Orchestra-Fehler"_s),
+                             OrchestraErrorKind::failed);
+}
+
+QString OrchestraService::readVisionReply(int status, const QByteArray &body)
+{
+    if (status == 401 || status == 403 || status == 429)
+        throwFor(status, body);
+    const QJsonObject o = requireObject(body);
+    if (status == 200 && o.value(u"ok"_s) == QJsonValue(true))
+        return RecordJson::text(o.value(u"answer"_s));
+    const QString message =
+        RecordJson::text(o.value(u"answer"_s),
+                         RecordJson::text(o.value(u"error"_s), u"Bildanalyse fehlgeschlagen"_s));
+    throw OrchestraException(message, OrchestraErrorKind::failed);
+}
+
+QCoro::Task<QJsonObject> OrchestraService::call(QString system, QString task, QString mode,
+                                                int maxTokens, std::optional<QString> model)
+{
+    const QByteArray body = callBody(system, task, mode, maxTokens, model);
+    const Reply reply = co_await post(u"orchestra"_s, body);
+    co_return readReply(reply.status, reply.body);
+}
+
+QCoro::Task<QString> OrchestraService::visionRaw(QString imageBase64, int maxTokens,
+                                                 QString mediaType, QString model, QString system,
+                                                 QString task)
+{
+    OrderedJsonObject body;
+    body.insert(u"mode"_s, u"vision"_s)
+        .insert(u"model"_s, model)
+        .insert(u"system"_s, system)
+        .insert(u"task"_s, task)
+        .insert(u"imageBase64"_s, imageBase64)
+        .insert(u"imageMediaType"_s, mediaType)
+        .insert(u"maxTokens"_s, maxTokens);
+    const QByteArray bytes = body.toJson();
+    const Reply reply = co_await post(u"orchestra"_s, bytes);
+    co_return readVisionReply(reply.status, reply.body);
+}
+
+QCoro::Task<QJsonValue> OrchestraService::completeJson(int maxTokens, QString system, QString task,
+                                                       std::optional<QString> model)
+{
+    const QString prompt = system + u"\n\n"_s + kJsonOnly;
+    const QString chosen = model ? *model : m_models.defaultModel;
+    const QJsonObject reply = co_await call(prompt, task, u"direct"_s, maxTokens, chosen);
+    co_return extractJson(RecordJson::text(reply.value(u"answer"_s)));
+}
+
+QCoro::Task<QString> OrchestraService::complete(QJsonArray messages, QString system)
+{
+    const QString task = messagesToTask(messages);
+    const QJsonObject reply = co_await call(system, task);
+    co_return RecordJson::text(reply.value(u"answer"_s));
+}
+
+QString OrchestraService::messagesToTask(const QJsonArray &messages)
+{
+    QString task;
+    for (const QJsonValue &message : messages) {
+        const QJsonValue content = message.toObject().value(u"content"_s);
+        if (content.isString()) {
+            task += content.toString() + u'\n';
+        } else if (content.isArray()) {
+            for (const QJsonValue &part : content.toArray()) {
+                const QJsonObject p = part.toObject();
+                if (part.isObject() && p.value(u"type"_s) == QJsonValue(u"text"_s))
+                    task += RecordJson::text(p.value(u"text"_s)) + u'\n';
+            }
+        }
+    }
+    return task.trimmed();
+}
+
+QCoro::Task<SupportResult> OrchestraService::submitSupport(QString contactEmail,
+                                                           std::optional<QString> imageBase64,
+                                                           QString imageMediaType, QString message)
+{
+    OrderedJsonObject body;
+    body.insert(u"message"_s, message);
+    if (!contactEmail.isEmpty())
+        body.insert(u"contactEmail"_s, contactEmail);
+    if (imageBase64) {
+        body.insert(u"imageBase64"_s, *imageBase64);
+        body.insert(u"imageMediaType"_s, imageMediaType);
+    }
+    const QByteArray bytes = body.toJson();
+    const Reply reply = co_await post(u"support"_s, bytes);
+    if (reply.status != 200)
+        throwFor(reply.status, reply.body);
+    const QJsonObject o = requireObject(reply.body);
+    if (o.value(u"ok"_s) != QJsonValue(true))
+        throw OrchestraException(RecordJson::text(o.value(u"error"_s), u"Support-Fehler"_s),
+                                 OrchestraErrorKind::failed);
+    SupportResult result;
+    const QString category = RecordJson::text(o.value(u"category"_s));
+    if (!category.isEmpty())
+        result.category = category;
+    result.answer = RecordJson::text(o.value(u"answer"_s));
+    co_return result;
+}
+
+QString aiErrorText(std::exception_ptr failure, const AppStrings &strings)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const OrchestraException &e) {
+        if (e.kind() == OrchestraErrorKind::unauthorized)
+            return e.message();
+    } catch (...) {
+    }
+    return strings.t(u"errorGeneric"_s);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ai/model_settings.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+class AppStrings;
+class BackendClient;
+
+enum class OrchestraErrorKind
+{
+    unauthorized,
+    rateLimited,
+    failed
+};
+
+/// A failed AI call; the message is meant for the learner (German, or as the server sent it).
+class OrchestraException : public std::runtime_error
+{
+public:
+    OrchestraException(const QString &message, OrchestraErrorKind kind)
+        : std::runtime_error((QStringLiteral("OrchestraException: ") + message).toStdString()),
+          m_message(message), m_kind(kind)
+    {}
+
+    const QString &message() const { return m_message; }
+    OrchestraErrorKind kind() const { return m_kind; }
+    /// "OrchestraException: " and the message.
+    QString text() const { return QString::fromStdString(what()); }
+
+private:
+    QString m_message;
+    OrchestraErrorKind m_kind;
+};
+
+/// The answer of the support function.
+struct SupportResult
+{
+    QString category = QStringLiteral("other");
+    QString answer;
+
+    bool isAnswer() const { return category == QLatin1String("question"); }
+};
+
+/// The one client of the backend's AI function. Stateless: the access token is read afresh for
+/// every call, and several calls may run at once.
+class OrchestraService
+{
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+    };
+
+    OrchestraService(BackendClient &client, ModelSettings models = {});
+
+    const ModelSettings &models() const { return m_models; }
+
+    /// The three request headers for the current session; throws `unauthorized` without one.
+    Headers authHeaders() const;
+    /// "content-type", "apikey" and "authorization", in that order.
+    static Headers headers(const QString &publishableKey, const QString &accessToken);
+    /// The current session's access token; throws `unauthorized` when there is none.
+    QString requireToken() const;
+
+    /// One request to the AI function; the reply object when its "ok" is true.
+    QCoro::Task<QJsonObject> call(QString system, QString task,
+                                  QString mode = QStringLiteral("auto"), int maxTokens = 2000,
+                                  std::optional<QString> model = std::nullopt);
+    /// A request with an image (standard Base64, no data-URL prefix); the answer text.
+    QCoro::Task<QString> visionRaw(QString imageBase64, int maxTokens, QString mediaType,
+                                   QString model, QString system, QString task);
+    /// A JSON value from the model; the system prompt is told to answer with JSON only.
+    QCoro::Task<QJsonValue> completeJson(int maxTokens, QString system, QString task,
+                                         std::optional<QString> model = std::nullopt);
+    /// Plain text from a chat history (empty when the reply has no answer).
+    QCoro::Task<QString> complete(QJsonArray messages, QString system);
+    /// Sends a message to the support team; a question may be answered at once.
+    QCoro::Task<SupportResult> submitSupport(QString contactEmail,
+                                             std::optional<QString> imageBase64,
+                                             QString imageMediaType, QString message);
+    /// POSTs a body to a backend function with the headers above (the speech service uses it).
+    QCoro::Task<Reply> post(QString function, QByteArray body) const;
+
+    /// The reply handling of `call`, given the status and body that came back.
+    static QJsonObject readReply(int status, const QByteArray &body);
+    /// The reply handling of `visionRaw`.
+    static QString readVisionReply(int status, const QByteArray &body);
+    /// The exception for a refused or failed request.
+    [[noreturn]] static void throwFor(int status, const QByteArray &body);
+    /// The text of a chat history: text contents and text parts, one per line, trimmed.
+    static QString messagesToTask(const QJsonArray &messages);
+    /// The request body of `call`, keys in their fixed order.
+    static QByteArray callBody(const QString &system, const QString &task, const QString &mode,
+                               int maxTokens, const std::optional<QString> &model);
+
+private:
+    BackendClient &m_client;
+    ModelSettings m_models;
+};
+
+/// What a screen shows for a failed AI call: the message of an `unauthorized` failure, the
+/// generic error text for anything else.
+QString aiErrorText(std::exception_ptr failure, const AppStrings &strings);
