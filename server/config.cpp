@@ -140,6 +140,30 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     c.profilesLearningColumns =
         value("database/profiles_learning_columns", c.profilesLearningColumns).toBool();
 
+    c.aiBaseUrl = value("ai/base_url", QString()).toString().trimmed();
+    while (c.aiBaseUrl.endsWith(QLatin1Char('/')))
+        c.aiBaseUrl.chop(1);
+    c.aiApiKey = value("ai/api_key", QString()).toString().trimmed();
+    // The key may also come from the environment, so it need not sit in a file.
+    if (qEnvironmentVariableIsSet("MORVIK_AI_API_KEY"))
+        c.aiApiKey = qEnvironmentVariable("MORVIK_AI_API_KEY").trimmed();
+    c.aiTimeoutSeconds = value("ai/timeout_seconds", c.aiTimeoutSeconds).toInt();
+    c.aiAutoModel = value("ai/auto_model", c.aiAutoModel).toString().trimmed();
+    c.aiSupportModel = value("ai/support_model", QString()).toString().trimmed();
+    c.aiSpeechModel = value("ai/speech_model", QString()).toString().trimmed();
+    c.aiSpeechVoice = value("ai/speech_voice", c.aiSpeechVoice).toString().trimmed();
+    c.aiTranscriptionModel =
+        value("ai/transcription_model", c.aiTranscriptionModel).toString().trimmed();
+    c.espeakPath = value("speech/espeak_path", c.espeakPath).toString().trimmed();
+    c.speechTimeoutSeconds = value("speech/timeout_seconds", c.speechTimeoutSeconds).toInt();
+    c.aiRequestsPerMinute = value("limits/ai_requests_per_minute", c.aiRequestsPerMinute).toInt();
+    c.aiTokensPerDay = value("limits/ai_tokens_per_day", c.aiTokensPerDay).toLongLong();
+    c.functionBodyBytes = value("limits/function_body_bytes", c.functionBodyBytes).toLongLong();
+    if (c.aiTimeoutSeconds <= 0)
+        return QStringLiteral("ai/timeout_seconds must be positive");
+    if (c.speechTimeoutSeconds <= 0)
+        return QStringLiteral("speech/timeout_seconds must be positive");
+
     s.sync();
     QFile::setPermissions(c.settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (s.status() != QSettings::NoError)

@@ -38,6 +38,25 @@ struct BackendConfig
 
     bool profilesLearningColumns = true;
 
+    // The AI provider behind the server functions: any OpenAI-compatible endpoint. An empty
+    // base URL means no provider; the functions then answer with a clear error.
+    QString aiBaseUrl;
+    QString aiApiKey; // never logged, never part of a reply
+    int aiTimeoutSeconds = 120;
+    QString aiAutoModel = QStringLiteral("google/gemini-2.5-flash-lite");
+    QString aiSupportModel; // empty: the auto model
+    QString aiSpeechModel;  // empty: espeak-ng on this machine
+    QString aiSpeechVoice = QStringLiteral("onyx");
+    QString aiTranscriptionModel = QStringLiteral("whisper-1");
+    QString espeakPath = QStringLiteral("espeak-ng");
+    int speechTimeoutSeconds = 20;
+    int aiRequestsPerMinute = 30;   // per user, orchestra and support together; 0 = no limit
+    qint64 aiTokensPerDay = 200000; // per user and UTC day; 0 = no limit
+    qint64 functionBodyBytes = 8 * 1024 * 1024;
+
+    /// The model the support function asks.
+    QString supportModel() const { return aiSupportModel.isEmpty() ? aiAutoModel : aiSupportModel; }
+
     QString databasePath() const;
     QString outboxDir() const;
     QString settingsPath() const;

@@ -58,6 +58,7 @@ QString BackendServer::start()
     m_mailer = std::make_unique<Mailer>(m_config);
     m_auth = std::make_unique<AuthApi>(m_config, m_db, *m_mailer);
     m_rest = std::make_unique<RestApi>(m_db);
+    m_functions = std::make_unique<FunctionsApi>(m_config, m_db);
     return {};
 }
 
@@ -136,10 +137,10 @@ QCoro::Task<Response> BackendServer::route(const Request &r)
     if (r.path.startsWith(functions + QLatin1Char('/'))) {
         if (auto rejected = checkApiKey(r))
             co_return *rejected;
-        co_return Response::json(404,
-                                 QJsonObject{{QStringLiteral("code"), QStringLiteral("NOT_FOUND")},
-                                             {QStringLiteral("message"),
-                                              QStringLiteral("Requested function was not found")}});
+        const QString name = r.path.mid(functions.size() + 1);
+        const Identity identity = m_auth->identify(r);
+        const Response answered = co_await m_functions->handle(r, name, identity);
+        co_return answered;
     }
     co_return Response::json(404,
                              QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}});

@@ -3,6 +3,7 @@
 #include "auth/auth_api.h"
 #include "auth/mailer.h"
 #include "config.h"
+#include "functions/functions_api.h"
 #include "http_types.h"
 #include "rest/rest_api.h"
 #include "store/database.h"
@@ -45,4 +46,5 @@ private:
     std::unique_ptr<Mailer> m_mailer;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<FunctionsApi> m_functions;
 };

@@ -97,10 +97,35 @@ QString Database::now()
 
 QString Database::migrate(bool learningColumns)
 {
+    // Each step brings the schema from one user_version to the next, in its own transaction.
     const int version = scalar(QStringLiteral("PRAGMA user_version")).value_or(0).toInt();
-    if (version >= 1)
-        return {};
+    if (version < 1) {
+        if (const QString error = applyStep(schemaVersion1(learningColumns)); !error.isEmpty())
+            return error;
+    }
+    if (version < 2) {
+        if (const QString error = applyStep(schemaVersion2()); !error.isEmpty())
+            return error;
+    }
+    return {};
+}
 
+QString Database::applyStep(const QStringList &statements)
+{
+    if (!transaction())
+        return handle().lastError().text();
+    for (const QString &sql : statements) {
+        QSqlQuery q = exec(sql);
+        if (q.lastError().isValid()) {
+            rollback();
+            return QStringLiteral("schema: %1").arg(q.lastError().text());
+        }
+    }
+    return commit() ? QString() : handle().lastError().text();
+}
+
+QStringList Database::schemaVersion1(bool learningColumns)
+{
     const QString learning = learningColumns ? QStringLiteral(",\n xp INTEGER DEFAULT 0,"
                                                               "\n daily_goal INTEGER DEFAULT 30,"
                                                               "\n longest_streak INTEGER DEFAULT 0,"
@@ -179,14 +204,36 @@ QString Database::migrate(bool learningColumns)
                        " UNIQUE (user_id, install_id))"),
         QStringLiteral("PRAGMA user_version = 1"),
     };
-    if (!transaction())
-        return handle().lastError().text();
-    for (const QString &sql : schema) {
-        QSqlQuery q = exec(sql);
-        if (q.lastError().isValid()) {
-            rollback();
-            return QStringLiteral("schema: %1").arg(q.lastError().text());
-        }
-    }
-    return commit() ? QString() : handle().lastError().text();
+    return schema;
+}
+
+QStringList Database::schemaVersion2()
+{
+    return {
+        // Support messages are read by the team here; the REST layer does not serve them.
+        QStringLiteral("CREATE TABLE support_messages (\n"
+                       " id TEXT PRIMARY KEY,\n"
+                       " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,\n"
+                       " account_email TEXT,\n"
+                       " contact_email TEXT,\n"
+                       " message TEXT NOT NULL,\n"
+                       " image BLOB,\n"
+                       " image_media_type TEXT,\n"
+                       " category TEXT,\n"
+                       " answer TEXT,\n"
+                       " created_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX support_messages_created ON support_messages(created_at)"),
+        // Counted in the database so that restarts and several instances agree.
+        QStringLiteral("CREATE TABLE ai_usage (\n"
+                       " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,\n"
+                       " day TEXT NOT NULL,\n"
+                       " tokens INTEGER NOT NULL DEFAULT 0,\n"
+                       " PRIMARY KEY (user_id, day))"),
+        QStringLiteral("CREATE TABLE ai_calls (\n"
+                       " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,\n"
+                       " at_ms INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX ai_calls_user ON ai_calls(user_id, at_ms)"),
+        QStringLiteral("CREATE INDEX ai_calls_time ON ai_calls(at_ms)"),
+        QStringLiteral("PRAGMA user_version = 2"),
+    };
 }

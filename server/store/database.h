@@ -42,5 +42,8 @@ public:
 
 private:
     QString migrate(bool learningColumns);
+    QString applyStep(const QStringList &statements);
+    static QStringList schemaVersion1(bool learningColumns);
+    static QStringList schemaVersion2();
     QString m_name;
 };

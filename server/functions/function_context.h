@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ai_provider.h"
+#include "auth/auth_api.h"
+#include "config.h"
+#include "function_error.h"
+#include "usage_limits.h"
+
+#include <QJsonObject>
+#include <optional>
+
+class Database;
+
+/// What the server functions share: settings, database, the provider and the limits.
+struct FunctionContext
+{
+    const BackendConfig &config;
+    Database &db;
+    AiProvider &provider;
+    UsageLimits &limits;
+};
+
+/// Strictly decoded standard Base64 (no white space, no URL alphabet), or nothing.
+std::optional<QByteArray> decodeBase64(const QJsonValue &value);
+
+/// An optional text field: nothing when absent or null; an error when it is not a text.
+std::optional<FunctionError> optionalText(const QJsonObject &body, const QString &key,
+                                          QString &out);

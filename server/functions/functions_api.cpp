@@ -1,0 +1,77 @@
+#include "functions_api.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QByteArray> decodeBase64(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    const QByteArray text = value.toString().toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+std::optional<FunctionError> optionalText(const QJsonObject &body, const QString &key, QString &out)
+{
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        return FunctionErrors::badRequest(u"Das Feld „%1“ muss ein Text sein."_s.arg(key));
+    out = value.toString();
+    return std::nullopt;
+}
+
+FunctionsApi::FunctionsApi(const BackendConfig &config, Database &db)
+    : m_config(config), m_provider(config), m_limits(config, db),
+      m_orchestra(FunctionContext{config, db, m_provider, m_limits}),
+      m_support(FunctionContext{config, db, m_provider, m_limits})
+{}
+
+FunctionsApi::~FunctionsApi() = default;
+
+QCoro::Task<Response> FunctionsApi::handle(Request request, QString name, Identity identity)
+{
+    const bool orchestra = name == u"orchestra"_s;
+    if (!orchestra && name != u"support"_s)
+        co_return Response::json(
+            404, QJsonObject{{u"code"_s, u"NOT_FOUND"_s},
+                             {u"message"_s, u"Requested function was not found"_s}});
+    if (request.method != "POST")
+        co_return FunctionError{
+            405, u"method_not_allowed"_s, u"Diese Funktion nimmt nur POST-Anfragen an."_s, {}}
+            .response();
+    if (!identity.isUser()) {
+        // The gateway's shape, plus the German text the app shows.
+        const bool missing = request.header("authorization").trimmed().isEmpty();
+        co_return Response::json(
+            401, QJsonObject{
+                     {u"code"_s, 401},
+                     {u"message"_s, missing ? u"Missing authorization header"_s : u"Invalid JWT"_s},
+                     {u"ok"_s, false},
+                     {u"error"_s, u"unauthorized"_s},
+                     {u"answer"_s, u"Bitte melde dich an, um Morvik zu nutzen."_s}});
+    }
+    if (request.body.size() > m_config.functionBodyBytes)
+        co_return FunctionErrors::payloadTooLarge().response();
+    if (!m_limits.takeCall(identity.userId, QDateTime::currentMSecsSinceEpoch()))
+        co_return FunctionErrors::perMinuteLimit().response();
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        co_return FunctionErrors::badRequest(u"Die Anfrage ist kein gültiges JSON-Objekt."_s)
+            .response();
+    const QJsonObject body = doc.object();
+    if (orchestra) {
+        const Response response = co_await m_orchestra.handle(identity, body);
+        co_return response;
+    }
+    const Response response = co_await m_support.handle(identity, body);
+    co_return response;
+}
