@@ -1,10 +1,12 @@
 #include "orchestra_service.h"
 
 #include "ai/json_repair.h"
+#include "ai/system_prompt.h"
 #include "backend/backend_client.h"
 #include "backend/errors.h"
 #include "l10n/app_strings.h"
 #include "models/record_json.h"
+#include "models/user_profile.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -199,6 +201,19 @@ QString OrchestraService::messagesToTask(const QJsonArray &messages)
         }
     }
     return task.trimmed();
+}
+
+QCoro::Task<QString> OrchestraService::ask(QJsonArray messages, UserProfile profile)
+{
+    const QString system = buildSystemPrompt(
+        profile,
+        u"Der Nutzer stellt beim Lernen eine kurze Zwischenfrage. Antworte kurz und konkret: "
+        u"höchstens 120 Wörter, keine Begrüßung, keine Zusammenfassung am Ende, kein Angebot "
+        u"weiterer Hilfe – nur die Antwort auf die Frage. Bei einer Rechnung oder einem "
+        u"Vorgehen: nummerierte Schritte. Kein Markdown außer Listen."_s);
+    const QString task = messagesToTask(messages);
+    const QJsonObject reply = co_await call(system, task, u"direct"_s, 700, m_models.chatModel);
+    co_return RecordJson::text(reply.value(u"answer"_s));
 }
 
 QCoro::Task<SupportResult> OrchestraService::submitSupport(QString contactEmail,

@@ -13,6 +13,7 @@
 #include <utility>
 
 class AppStrings;
+class UserProfile;
 class BackendClient;
 
 enum class OrchestraErrorKind
@@ -85,6 +86,9 @@ public:
                                          std::optional<QString> model = std::nullopt);
     /// Plain text from a chat history (empty when the reply has no answer).
     QCoro::Task<QString> complete(QJsonArray messages, QString system);
+    /// A short side question while learning: the last messages ({"role","content"}) in, a
+    /// brief answer out.
+    QCoro::Task<QString> ask(QJsonArray messages, UserProfile profile);
     /// Sends a message to the support team; a question may be answered at once.
     QCoro::Task<SupportResult> submitSupport(QString contactEmail,
                                              std::optional<QString> imageBase64,
