@@ -423,10 +423,10 @@ private slots:
         QCOMPARE(big.status, 413);
     }
 
-    void functionsAnswerNotFound()
+    void unknownFunctionAnswersNotFound()
     {
         const QJsonObject s = m_backend->signUp(u"functions@example.org"_s);
-        QCOMPARE(m_backend->json("POST", u"/functions/v1/orchestra"_s, {}, tokenOf(s)).status, 404);
+        QCOMPARE(m_backend->json("POST", u"/functions/v1/unknown"_s, {}, tokenOf(s)).status, 404);
     }
 
     void restartKeepsEverything()
