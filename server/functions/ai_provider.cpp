@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Without a reply this big is refused: a chat answer or a few seconds of audio are far less.
+// A chat answer or a spoken word is far less; a bigger reply is cut off rather than buffered.
 constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
 
 void logFailure(const QString &path, const QString &code, int status)
@@ -110,20 +110,33 @@ QCoro::Task<ProviderResult> AiProvider::post(QString path, QByteArray body, QByt
     if (!m_config.aiApiKey.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + m_config.aiApiKey.toUtf8());
     request.setTransferTimeout(m_config.aiTimeoutSeconds * 1000);
+    // A redirect would carry the key to wherever it points; a provider has no need for one.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
 
     std::unique_ptr<QNetworkReply> reply(m_net.post(request, body));
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received) {
+        if (received > kMaxReplyBytes && !*tooLarge) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
     co_await qCoro(reply.get()).waitForFinished();
 
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+    if (*tooLarge) {
+        result.error = failure(502, u"provider_bad_reply"_s,
+                               u"Der KI-Dienst hat eine viel zu große Antwort geschickt."_s);
+    } else if (error == QNetworkReply::OperationCanceledError ||
+               error == QNetworkReply::TimeoutError) {
         result.error = failure(504, u"provider_timeout"_s,
                                u"Der KI-Dienst hat nicht rechtzeitig geantwortet. Bitte versuche "
                                u"es noch einmal."_s);
     } else if (status > 0) {
-        result.body = reply->read(kMaxReplyBytes);
+        result.body = reply->readAll();
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         result.error = mapStatus(status, result.body);
     } else {

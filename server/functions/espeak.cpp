@@ -100,7 +100,8 @@ QCoro::Task<Espeak::Result> Espeak::speak(QString text, QString language)
     const int timeoutMs = m_config.speechTimeoutSeconds * 1000;
     if (!m_voices) {
         const QStringList listArgs{u"--voices"_s};
-        const Run listed = co_await run(listArgs, QByteArray(), timeoutMs);
+        const QByteArray noInput;
+        const Run listed = co_await run(listArgs, noInput, timeoutMs);
         if (listed.started && listed.exitCode == 0)
             m_voices = parseEspeakVoices(listed.output);
     }

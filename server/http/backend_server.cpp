@@ -1,6 +1,7 @@
 #include "backend_server.h"
 
 #include "crypto.h"
+#include "functions/function_error.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -85,12 +86,17 @@ QCoro::Task<void> BackendServer::serve(Request request, QPointer<QTcpSocket> soc
     QElapsedTimer timer;
     timer.start();
     Response response;
-    if (request.body.size() > m_config.maxBodyBytes)
-        response = Response::json(
-            413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
-                             {QStringLiteral("message"), QStringLiteral("Payload too large")}});
-    else
+    if (request.body.size() > m_config.maxBodyBytes) {
+        // The app shows a function's "answer", so function calls get the German text too.
+        if (request.path.startsWith(QStringLiteral("/functions/v1/")))
+            response = FunctionErrors::payloadTooLarge().response();
+        else
+            response = Response::json(
+                413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
+                                 {QStringLiteral("message"), QStringLiteral("Payload too large")}});
+    } else {
         response = co_await route(request);
+    }
     log(request, response.status, timer.elapsed());
     // The client may have gone while a password was hashed.
     if (socket)

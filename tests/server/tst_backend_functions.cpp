@@ -126,7 +126,7 @@ class TestBackendFunctions : public QObject
     ScriptedProvider m_provider;
     std::unique_ptr<Backend> m_main;    // provider, a provider voice, no per-minute limit
     std::unique_ptr<Backend> m_bare;    // no provider: espeak-ng, 503 for AI
-    std::unique_ptr<Backend> m_limited; // 2 calls a minute, small function bodies
+    std::unique_ptr<Backend> m_limited; // 2 calls a minute, small bodies
     std::unique_ptr<Backend> m_tokens;  // 100 tokens a day
     Learner m_learner;
     Learner m_bareLearner;
@@ -183,7 +183,8 @@ private slots:
         m_bare = std::make_unique<Backend>(QVariantMap{{u"limits/ai_requests_per_minute"_s, 0}});
         m_limited = std::make_unique<Backend>(QVariantMap{{u"ai/base_url"_s, base},
                                                           {u"limits/ai_requests_per_minute"_s, 2},
-                                                          {u"limits/function_body_bytes"_s, 4096}});
+                                                          {u"limits/function_body_bytes"_s, 4096},
+                                                          {u"server/max_body_bytes"_s, 16384}});
         m_tokens = std::make_unique<Backend>(
             QVariantMap{{u"ai/base_url"_s, base}, {u"limits/ai_tokens_per_day"_s, 100}});
         for (Backend *b : {m_main.get(), m_bare.get(), m_limited.get(), m_tokens.get()})
@@ -717,6 +718,8 @@ private slots:
         vision.insert(u"imageBase64"_s, QString::fromLatin1(QByteArray(6000, 'i').toBase64()));
         vision.insert(u"imageMediaType"_s, u"image/png"_s);
         QTest::newRow("orchestra image") << u"orchestra"_s << compact(vision);
+        QTest::newRow("over the server's own limit")
+            << u"orchestra"_s << compact(chatBody(QString(20000, u'x')));
         QTest::newRow("support image")
             << u"support"_s
             << compact({{u"message"_s, u"Screenshot"_s},
