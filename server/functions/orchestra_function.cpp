@@ -13,8 +13,8 @@ namespace {
 
 // Longer texts are not vocabulary; they would only keep a voice busy.
 constexpr qsizetype kMaxSpeechCharacters = 2000;
-// What an image costs the daily count when the provider does not say.
-constexpr qint64 kImageTokenEstimate = 1000;
+// An image counts like this many characters of text when the provider reports no usage.
+constexpr qint64 kImageCharacters = 4000;
 
 FunctionError unreadableReply()
 {
@@ -82,7 +82,7 @@ QCoro::Task<Response> OrchestraFunction::complete(Identity caller, QJsonObject b
         model = m_ctx.config.aiAutoModel;
 
     QJsonValue user = task;
-    qint64 estimate = system.size() + task.size();
+    qint64 characters = system.size() + task.size();
     if (mode == u"vision"_s) {
         const std::optional<QByteArray> image = decodeBase64(body.value(u"imageBase64"_s));
         QString mediaType;
@@ -101,7 +101,7 @@ QCoro::Task<Response> OrchestraFunction::complete(Identity caller, QJsonObject b
         user = QJsonArray{QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, task}},
                           QJsonObject{{u"type"_s, u"image_url"_s},
                                       {u"image_url"_s, QJsonObject{{u"url"_s, url}}}}};
-        estimate += kImageTokenEstimate * 4;
+        characters += kImageCharacters;
     }
 
     if (!m_ctx.provider.configured())
@@ -118,7 +118,7 @@ QCoro::Task<Response> OrchestraFunction::complete(Identity caller, QJsonObject b
         co_return result.error->response();
     const ChatAnswer &answer = *result.answer;
     const qint64 tokens = answer.totalTokens >= 0 ? answer.totalTokens
-                                                  : estimateTokens(estimate + answer.text.size());
+                                                  : estimateTokens(characters + answer.text.size());
     m_ctx.limits.addTokens(caller.userId, tokens, day);
 
     const QString finalModel = answer.model.isEmpty() ? model : answer.model;

@@ -210,9 +210,10 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("withHeader");
         QTest::addColumn<QString>("message");
+        // Same header and claims, another signature.
         QString forged = m_learner.token;
         forged.chop(2);
-        forged += forged.endsWith(u'A') ? u"BB"_s : u"AA"_s;
+        forged += m_learner.token.endsWith(u"AA"_s) ? u"BB"_s : u"AA"_s;
         for (const QString &function : {u"orchestra"_s, u"support"_s}) {
             const QByteArray f = function.toLatin1();
             QTest::newRow((f + " no header").constData())
