@@ -2,6 +2,7 @@
 
 #include "learning/day.h"
 
+#include <QJSEngine>
 #include <QJsonArray>
 #include <QLocale>
 #include <QQmlEngine>
@@ -83,6 +84,32 @@ QString AppState::tr(const QString &key, const QVariantMap &params) const
     for (auto it = params.begin(); it != params.end(); ++it)
         list.append({it.key(), it.value().toString()});
     return s().t(key, list);
+}
+
+QJSValue AppState::tFunction() const
+{
+    QJSEngine *engine = qjsEngine(this);
+    if (!engine)
+        return {};
+    if (m_lookupEngine != engine) {
+        m_lookupEngine = engine;
+        const QJSValue self = engine->newQObject(const_cast<AppState *>(this));
+        m_tFunction = engine
+                          ->evaluate(u"(function (s) { return function (key) { "
+                                     u"return s.lookup(key) } })"_s)
+                          .call({self});
+        m_trFunction = engine
+                           ->evaluate(u"(function (s) { return function (key, params) { "
+                                      u"return s.lookupWith(key, params || {}) } })"_s)
+                           .call({self});
+    }
+    return m_tFunction;
+}
+
+QJSValue AppState::trFunction() const
+{
+    tFunction();
+    return m_trFunction;
 }
 
 void AppState::failStartup(const QString &message)

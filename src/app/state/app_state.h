@@ -12,7 +12,9 @@
 #include "orchestra_service.h"
 
 #include <QCoroTask>
+#include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -43,6 +45,11 @@ class AppState : public QObject
     Q_PROPERTY(QString profileLanguage READ profileLanguage NOTIFY changed)
     Q_PROPERTY(bool projectsLoaded READ projectsLoaded NOTIFY changed)
     Q_PROPERTY(int dueReviewCount READ dueReviewCount NOTIFY changed)
+    // Text lookups for views: `AppState.t(key)` and `AppState.tr(key, params)`. They are
+    // functions offered as properties, so a binding that calls one is re-evaluated when the
+    // language changes, which a plain invokable would not be.
+    Q_PROPERTY(QJSValue t READ tFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue tr READ trFunction NOTIFY changed)
 
 public:
     /// What the root shows, in the order of its tests.
@@ -102,8 +109,15 @@ public:
     bool heartbeatRunning() const { return m_deviceTimer != nullptr; }
 
     AppStrings s() const { return AppStrings(lang()); }
-    Q_INVOKABLE QString t(const QString &key) const { return s().t(key); }
-    Q_INVOKABLE QString tr(const QString &key, const QVariantMap &params) const;
+    QString t(const QString &key) const { return s().t(key); }
+    QString tr(const QString &key, const QVariantMap &params) const;
+    Q_INVOKABLE QString lookup(const QString &key) const { return t(key); }
+    Q_INVOKABLE QString lookupWith(const QString &key, const QVariantMap &params) const
+    {
+        return tr(key, params);
+    }
+    QJSValue tFunction() const;
+    QJSValue trFunction() const;
 
     QCoro::Task<void> updateProfile(ProfileUpdate update);
     QCoro::Task<void> refreshProfile();
@@ -179,4 +193,8 @@ private:
     SrsDeck m_srs;
     quint64 m_loadGeneration = 0;
     bool m_started = false;
+    // The lookup functions, made in the engine that asks for them.
+    mutable QPointer<QJSEngine> m_lookupEngine;
+    mutable QJSValue m_tFunction;
+    mutable QJSValue m_trFunction;
 };
