@@ -1,0 +1,315 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Morvik.Ui
+import Morvik.State
+import Morvik.Assistant
+
+// The ask panel: a short side conversation with Morvik. Where it sits (a column beside the
+// content or a drawer) is the shell's business; the close button only asks to be closed.
+Rectangle {
+    id: root
+
+    signal closeRequested
+
+    readonly property alias controller: controller
+
+    color: AppColors.bgBlue
+    implicitWidth: 360
+
+    AskPanelController {
+        id: controller
+        state: AppState
+        onScrollToEndRequested: messages.requestEnd()
+    }
+
+    component IconButton: AbstractButton {
+        id: button
+        property url iconSource
+        property string tip
+        width: 36
+        height: 36
+        hoverEnabled: true
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onSpacePressed: clicked()
+        ToolTip.visible: hovered && tip.length > 0
+        ToolTip.text: tip
+        background: Rectangle {
+            radius: width / 2
+            color: button.hovered ? AppColors.surfaceHigh : "transparent"
+            border.width: button.visualFocus ? 1.4 : 0
+            border.color: AppColors.accent
+        }
+        contentItem: IconImage {
+            sourceSize: Qt.size(20, 20)
+            fillMode: Image.Pad
+            source: button.iconSource
+            color: AppColors.textSecondary
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    Item {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 60
+
+        IconImage {
+            id: sparkle
+            anchors.left: parent.left
+            anchors.leftMargin: 18
+            anchors.verticalCenter: parent.verticalCenter
+            sourceSize: Qt.size(20, 20)
+            source: "qrc:/icons/sparkle.svg"
+            color: AppColors.accent
+        }
+        Text {
+            anchors.left: sparkle.right
+            anchors.leftMargin: 10
+            anchors.right: actions.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: AppState.t("askMorvik")
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+            color: AppColors.textPrimary
+            font: AppTheme.titleLarge
+        }
+        Row {
+            id: actions
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+
+            IconButton {
+                objectName: "clear"
+                visible: controller.hasHistory
+                iconSource: "qrc:/icons/delete.svg"
+                tip: AppState.t("askClear")
+                onClicked: controller.clear()
+            }
+            IconButton {
+                objectName: "close"
+                iconSource: "qrc:/icons/close.svg"
+                onClicked: root.closeRequested()
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: AppColors.glassBorder
+        }
+    }
+
+    Flickable {
+        id: messages
+        objectName: "messages"
+        anchors.top: header.bottom
+        anchors.bottom: footer.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        clip: true
+        contentWidth: width
+        contentHeight: column.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        property bool endPending: false
+
+        // After the layout has taken the new message in, glide to the end.
+        function requestEnd() {
+            endPending = true
+            Qt.callLater(glideToEnd)
+        }
+        function glideToEnd() {
+            glide.to = Math.max(0, contentHeight - height)
+            glide.restart()
+        }
+        onContentHeightChanged: if (endPending) glideToEnd()
+
+        NumberAnimation {
+            id: glide
+            target: messages
+            property: "contentY"
+            duration: 220
+            easing.type: Easing.OutCubic
+            onFinished: messages.endPending = false
+        }
+
+        Column {
+            id: column
+            x: 16
+            width: messages.width - 32
+            topPadding: 16
+            bottomPadding: 16
+            spacing: 10
+
+            Text {
+                objectName: "intro"
+                width: parent.width
+                visible: !controller.hasHistory
+                text: AppState.t("askIntro")
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                lineHeight: 1.3
+            }
+
+            Repeater {
+                model: controller.history
+                delegate: AskBubble {
+                    required property var modelData
+                    width: column.width
+                    role: modelData.role
+                    text: modelData.text
+                }
+            }
+
+            Row {
+                objectName: "thinking"
+                visible: controller.busy
+                spacing: 8
+
+                Spinner {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    strokeWidth: 2
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: AppState.t("thinking")
+                    color: AppColors.textSecondary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.italic: true
+                }
+            }
+
+            Text {
+                objectName: "error"
+                width: parent.width
+                visible: controller.error.length > 0
+                text: controller.error
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.danger
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    Item {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: inputBox.height + 24
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: AppColors.glassBorder
+        }
+
+        Rectangle {
+            id: inputBox
+            anchors.left: parent.left
+            anchors.right: sendButton.left
+            anchors.margins: 12
+            anchors.verticalCenter: parent.verticalCenter
+            // One to four lines, then the field scrolls.
+            height: Math.min(Math.max(input.implicitHeight, 44), 4 * input.lineHeight + 20)
+            radius: AppTheme.fieldRadius
+            color: AppColors.glassFill
+            border.width: input.activeFocus ? AppTheme.fieldFocusBorder : 1
+            border.color: input.activeFocus ? AppColors.accent : AppColors.glassBorder
+
+            ScrollView {
+                anchors.fill: parent
+
+                TextArea {
+                    id: input
+                    objectName: "input"
+                    readonly property real lineHeight: fontMetrics.lineSpacing
+                    focus: true
+                    text: controller.input
+                    placeholderText: AppState.t("askHint")
+                    placeholderTextColor: AppColors.textMuted
+                    wrapMode: TextEdit.Wrap
+                    horizontalAlignment: TextEdit.AlignLeft
+                    color: AppColors.textPrimary
+                    selectionColor: AppColors.accent
+                    selectedTextColor: AppColors.onAccent
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 10
+                    bottomPadding: 10
+                    background: null
+                    onTextChanged: if (text !== controller.input) controller.input = text
+                    // Enter sends; Shift+Enter starts a new line.
+                    Keys.onReturnPressed: event => {
+                        if (event.modifiers & Qt.ShiftModifier)
+                            event.accepted = false
+                        else
+                            controller.send()
+                    }
+                    Keys.onEnterPressed: event => {
+                        if (event.modifiers & Qt.ShiftModifier)
+                            event.accepted = false
+                        else
+                            controller.send()
+                    }
+
+                    FontMetrics {
+                        id: fontMetrics
+                        font: input.font
+                    }
+                }
+            }
+        }
+
+        AbstractButton {
+            id: sendButton
+            objectName: "send"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 44
+            enabled: !controller.busy
+            opacity: enabled ? 1 : 0.5
+            focusPolicy: Qt.TabFocus
+            onClicked: controller.send()
+            Keys.onReturnPressed: controller.send()
+            background: Rectangle {
+                radius: 12
+                color: AppColors.accent
+                border.width: sendButton.visualFocus ? 2 : 0
+                border.color: AppColors.textPrimary
+            }
+            contentItem: IconImage {
+                sourceSize: Qt.size(20, 20)
+                fillMode: Image.Pad
+                source: "qrc:/icons/send.svg"
+                color: AppColors.onAccent
+                mirror: sendButton.LayoutMirroring.enabled
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+        }
+    }
+}

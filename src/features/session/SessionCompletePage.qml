@@ -1,0 +1,419 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Morvik.Ui
+import Morvik.State
+import Morvik.Session
+
+// What a finished practice session earned: the trophy, the score, points, accuracy, streak and
+// level, the banners that apply, new badges and the way on. Closes with `closed(again)`.
+FocusScope {
+    id: root
+
+    // The runner hands in a controller holding its outcome; alone, the page makes its own.
+    property SessionCompleteController controller: SessionCompleteController {
+        state: AppState
+    }
+
+    signal closed(bool again)
+
+    function close(again) {
+        root.closed(again)
+        Nav.pop()
+    }
+
+    component Tile: GlassCard {
+        id: tile
+        property string label
+        property bool highlighted: false
+        default property alias extra: slot.data
+        glow: highlighted
+        height: 112
+        padding: 14
+
+        Column {
+            width: parent.width
+            spacing: 8
+
+            Text {
+                width: parent.width
+                text: tile.label
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+            Item {
+                id: slot
+                width: parent.width
+                height: 60
+            }
+        }
+    }
+
+    component Figure: Text {
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        color: AppColors.textPrimary
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 28
+        font.weight: Font.ExtraBold
+    }
+
+    component Banner: Rectangle {
+        id: banner
+        property string text
+        property url iconSource
+        property color tint: AppColors.accent
+        width: parent ? parent.width : 0
+        height: bannerText.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(tint.r, tint.g, tint.b, AppColors.isLight ? 0.12 : 0.16)
+        border.width: 1
+        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.45)
+
+        IconImage {
+            id: bannerIcon
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            sourceSize: Qt.size(20, 20)
+            source: banner.iconSource
+            color: banner.tint
+        }
+        Text {
+            id: bannerText
+            anchors.left: bannerIcon.right
+            anchors.leftMargin: 10
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: banner.text
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            color: AppColors.textPrimary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+        }
+    }
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + 64
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(520, flick.width - 40)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 32
+            spacing: 16
+
+            Item {
+                width: parent.width
+                height: 112
+
+                Rectangle {
+                    id: trophy
+                    objectName: "trophy"
+                    property real spring: 0
+                    anchors.centerIn: parent
+                    width: 104
+                    height: 104
+                    radius: width / 2
+                    // The elastic overshoot stays within 1.4.
+                    scale: Math.min(1.4, spring)
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: AppColors.accentGradientStart }
+                        GradientStop { position: 1.0; color: AppColors.accentGradientEnd }
+                    }
+
+                    NumberAnimation on spring {
+                        from: 0
+                        to: 1
+                        duration: 520
+                        easing.type: Easing.OutElastic
+                        easing.amplitude: 1.2
+                        easing.period: 0.45
+                    }
+
+                    IconImage {
+                        anchors.centerIn: parent
+                        sourceSize: Qt.size(52, 52)
+                        source: root.controller.perfect ? "qrc:/icons/sparkles.svg"
+                                                        : "qrc:/icons/check.svg"
+                        color: AppColors.onAccent
+                    }
+                }
+            }
+
+            GradientText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: AppState.t("sessionDone")
+                font: AppTheme.displaySmall
+            }
+            Text {
+                objectName: "score"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.controller.score
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+            }
+
+            Row {
+                width: parent.width
+                spacing: 12
+
+                Tile {
+                    objectName: "xpTile"
+                    width: (parent.width - parent.spacing) / 2
+                    label: AppState.t("xpEarned")
+
+                    Figure {
+                        objectName: "xpFigure"
+                        property int counted: 0
+                        // Counts up again whenever another outcome is shown.
+                        readonly property int target: root.controller.xpGained
+                        onTargetChanged: counting.restart()
+                        Component.onCompleted: counting.start()
+                        text: "+" + counted
+                        color: AppColors.accentLight
+
+                        NumberAnimation on counted {
+                            id: counting
+                            running: false
+                            from: 0
+                            to: root.controller.xpGained
+                            duration: 900
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+                Tile {
+                    objectName: "accuracyTile"
+                    width: (parent.width - parent.spacing) / 2
+                    label: AppState.t("accuracy")
+
+                    ProgressRing {
+                        id: ring
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 54
+                        height: 54
+                        strokeWidth: 6
+                        value: root.controller.accuracy
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: root.controller.accuracyText
+                            color: AppColors.textPrimary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                    }
+                }
+            }
+
+            Row {
+                width: parent.width
+                spacing: 12
+
+                Tile {
+                    objectName: "streakTile"
+                    width: (parent.width - parent.spacing) / 2
+                    label: AppState.t("dashboardStreak")
+                    highlighted: root.controller.goalReached
+                    glowColor: AppColors.warning
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        IconImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceSize: Qt.size(28, 28)
+                            source: "qrc:/icons/flame.svg"
+                            color: AppColors.warning
+                        }
+                        Figure {
+                            text: root.controller.streak
+                        }
+                    }
+                }
+                Tile {
+                    objectName: "levelTile"
+                    width: (parent.width - parent.spacing) / 2
+                    label: AppState.t("level")
+                    highlighted: root.controller.levelUp
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        IconImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceSize: Qt.size(28, 28)
+                            source: "qrc:/icons/medal.svg"
+                            color: AppColors.accent
+                        }
+                        Figure {
+                            text: root.controller.level
+                        }
+                    }
+                }
+            }
+
+            Banner {
+                objectName: "levelUpBanner"
+                visible: root.controller.levelUpBanner.length > 0
+                text: root.controller.levelUpBanner
+                iconSource: "qrc:/icons/trophy.svg"
+            }
+            Banner {
+                objectName: "goalBanner"
+                visible: root.controller.goalBanner
+                text: AppState.t("goalReached")
+                iconSource: "qrc:/icons/flag.svg"
+                tint: AppColors.success
+            }
+            Banner {
+                objectName: "streakSavedBanner"
+                visible: root.controller.streakSavedBanner
+                text: AppState.t("streakSaved")
+                iconSource: "qrc:/icons/flame.svg"
+                tint: AppColors.warning
+            }
+
+            Text {
+                objectName: "badgesHeading"
+                width: parent.width
+                visible: root.controller.badges.length > 0
+                topPadding: 6
+                text: AppState.t("newBadges")
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.textPrimary
+                font: AppTheme.titleLarge
+            }
+            Repeater {
+                model: root.controller.badges
+                delegate: GlassCard {
+                    required property var modelData
+                    width: column.width
+                    height: badgeText.implicitHeight + 2 * padding
+                    padding: 14
+                    glow: true
+
+                    Rectangle {
+                        id: badgeIcon
+                        width: 44
+                        height: 44
+                        radius: 12
+                        color: AppColors.iconTile
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        IconImage {
+                            anchors.centerIn: parent
+                            sourceSize: Qt.size(24, 24)
+                            source: modelData.icon
+                            color: AppColors.accent
+                        }
+                    }
+                    Column {
+                        id: badgeText
+                        anchors.left: badgeIcon.right
+                        anchors.leftMargin: 14
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 3
+
+                        Text {
+                            width: parent.width
+                            text: modelData.title
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                            color: AppColors.textPrimary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                        Text {
+                            width: parent.width
+                            text: modelData.description
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                            color: AppColors.textSecondary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "xpToGoal"
+                width: parent.width
+                visible: root.controller.xpToGoal.length > 0
+                text: root.controller.xpToGoal
+                horizontalAlignment: Text.AlignHCenter
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+            }
+
+            Item {
+                width: parent.width
+                height: 4
+            }
+
+            GlowButton {
+                objectName: "continue"
+                expand: true
+                focus: true
+                text: AppState.t("continue")
+                tapAction: () => root.close(false)
+            }
+
+            AbstractButton {
+                id: againButton
+                objectName: "again"
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: 44
+                leftPadding: 20
+                rightPadding: 20
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                text: AppState.t("again")
+                onClicked: root.close(true)
+                Keys.onReturnPressed: root.close(true)
+                Keys.onSpacePressed: root.close(true)
+                background: Rectangle {
+                    radius: 12
+                    color: againButton.hovered ? AppColors.surfaceHigh : "transparent"
+                    border.width: againButton.visualFocus ? 1.4 : 0
+                    border.color: AppColors.accent
+                }
+                contentItem: Text {
+                    text: againButton.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: AppColors.accentLight
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+            }
+        }
+    }
+}
