@@ -60,7 +60,7 @@ Drawer {
 
             Column {
                 id: column
-                width: Math.min(760, sheet.width - 48)
+                width: Math.min(1040, sheet.width - 48)
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 14
                 spacing: 14

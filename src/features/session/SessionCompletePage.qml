@@ -104,6 +104,7 @@ FocusScope {
 
     Flickable {
         id: flick
+        objectName: "scroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.height + 64
@@ -181,20 +182,26 @@ FocusScope {
                     label: AppState.t("xpEarned")
 
                     Figure {
+                        id: xpFigure
                         objectName: "xpFigure"
+                        anchors.left: parent.left
                         property int counted: 0
                         // Counts up again whenever another outcome is shown.
                         readonly property int target: root.controller.xpGained
-                        onTargetChanged: counting.restart()
-                        Component.onCompleted: counting.start()
+                        function count() {
+                            counting.to = target
+                            counting.restart()
+                        }
+                        onTargetChanged: count()
+                        Component.onCompleted: count()
                         text: "+" + counted
                         color: AppColors.accentLight
 
-                        NumberAnimation on counted {
+                        NumberAnimation {
                             id: counting
-                            running: false
+                            target: xpFigure
+                            property: "counted"
                             from: 0
-                            to: root.controller.xpGained
                             duration: 900
                             easing.type: Easing.OutCubic
                         }
@@ -207,6 +214,7 @@ FocusScope {
 
                     ProgressRing {
                         id: ring
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         width: 54
                         height: 54
@@ -237,6 +245,7 @@ FocusScope {
                     glowColor: AppColors.warning
 
                     Row {
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         IconImage {
@@ -257,6 +266,7 @@ FocusScope {
                     highlighted: root.controller.levelUp
 
                     Row {
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         IconImage {
@@ -318,6 +328,7 @@ FocusScope {
                         height: 44
                         radius: 12
                         color: AppColors.iconTile
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
 
                         IconImage {
