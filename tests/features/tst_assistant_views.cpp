@@ -34,7 +34,8 @@ void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const 
         g_previousHandler(type, context, text);
 }
 
-const QString kAskPanel = u"AskPanel { objectName: \"view\"; width: 360; height: parent.height }"_s;
+const QString kAskPanel =
+    u"AskPanel { objectName: \"view\"; width: 360; height: parent.height; focus: true }"_s;
 const QString kScaffold =
     u"ModuleScaffold { objectName: \"view\"; anchors.fill: parent; title: \"Sprachen\"; "
     u"icon: \"qrc:/icons/book.svg\"; color: \"#3FA7D6\"; context: \"Spanisch\"; "
@@ -274,7 +275,7 @@ private slots:
         QQuickItem *root = view(window.get());
         QObject *controller = objectProperty(root, "controller");
         QQuickItem *input = find(root, u"input"_s);
-        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus()); // the panel hands its focus to the input
         type(window.get(), u"Zwei"_s);
         QTest::keyClick(window.get(), Qt::Key_Return, Qt::ShiftModifier);
         type(window.get(), u"Zeilen"_s);
@@ -315,6 +316,44 @@ private slots:
         click(window.get(), node);
         QVERIFY(steps->steps().at(1).done);
         QCOMPARE(steps->activeIndex(), 2);
+        QVERIFY(noWarnings());
+    }
+
+    void enterInTheSheetGeneratesAGuide()
+    {
+        auto window = load(kScaffold);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QObject *sheet = objectProperty(find(view(window.get()), u"assistant"_s), "sheet");
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *input = find(window->contentItem(), u"input"_s);
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus()); // ready for typing
+        ScriptedProvider::Reply reply =
+            ScriptedProvider::chat(u"{\"steps\":[{\"title\":\"Eins\",\"description\":\"a\"},"
+                                   u"{\"title\":\"Zwei\",\"description\":\"b\"}]}"_s);
+        reply.delayMs = 300;
+        m_provider.enqueue(reply);
+        type(window.get(), u"Licht"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QObject *controller = objectProperty(sheet, "controller");
+        QVERIFY(controller->property("busy").toBool());
+        QVERIFY(!window->grabWindow().isNull()); // the busy sheet paints too
+        QTRY_VERIFY_WITH_TIMEOUT(controller->property("hasSteps").toBool(), 10000);
+        QTRY_VERIFY(find(window->contentItem(), u"node1"_s));
+        QVERIFY(find(window->contentItem(), u"guide"_s)->isVisible());
+        QCOMPARE(m_provider.requests().size(), 1);
+
+        // Closed and opened again, the sheet starts empty.
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        controller = objectProperty(sheet, "controller");
+        QVERIFY(!controller->property("hasSteps").toBool());
+        QVERIFY(controller->property("input").toString().isEmpty());
         QVERIFY(noWarnings());
     }
 

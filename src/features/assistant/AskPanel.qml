@@ -7,15 +7,20 @@ import Morvik.Assistant
 
 // The ask panel: a short side conversation with Morvik. Where it sits (a column beside the
 // content or a drawer) is the shell's business; the close button only asks to be closed.
-Rectangle {
+// Given the focus, the panel puts it into its input.
+FocusScope {
     id: root
 
     signal closeRequested
 
     readonly property alias controller: controller
 
-    color: AppColors.bgBlue
     implicitWidth: 360
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.bgBlue
+    }
 
     AskPanelController {
         id: controller
@@ -237,6 +242,7 @@ Rectangle {
 
             ScrollView {
                 anchors.fill: parent
+                focus: true
 
                 TextArea {
                     id: input

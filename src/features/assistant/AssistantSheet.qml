@@ -16,6 +16,7 @@ Drawer {
 
     edge: Qt.BottomEdge
     modal: true
+    focus: true
     interactive: true
     dragMargin: 0
     width: parent ? parent.width : 0
@@ -45,6 +46,7 @@ Drawer {
     Loader {
         id: body
         width: root.width
+        focus: true
         active: root.visible
         sourceComponent: FocusScope {
             id: sheet
@@ -101,6 +103,7 @@ Drawer {
 
                     ScrollView {
                         anchors.fill: parent
+                        focus: true
 
                         TextArea {
                             id: input
