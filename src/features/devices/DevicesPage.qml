@@ -1,0 +1,413 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Devices
+
+// The installations where the account is signed in; any other one can be signed out. Opened on
+// top of the home shell; the back arrow leaves it.
+FocusScope {
+    id: root
+
+    readonly property alias controller: controller
+
+    DevicesController {
+        id: controller
+        state: AppState
+        onPendingIdChanged: {
+            if (controller.pendingId.length > 0)
+                confirm.open()
+            else
+                confirm.close()
+        }
+    }
+
+    Component.onCompleted: controller.load()
+
+    component RoundButton: AbstractButton {
+        id: button
+        property url iconSource
+        property bool mirrorIcon: false
+        implicitWidth: 40
+        implicitHeight: 40
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+
+        background: Rectangle {
+            radius: width / 2
+            color: button.hovered ? AppColors.surfaceHigh : "transparent"
+            border.width: button.visualFocus ? 1.4 : 0
+            border.color: AppColors.accent
+        }
+        contentItem: IconImage {
+            sourceSize: Qt.size(22, 22)
+            fillMode: Image.Pad
+            source: button.iconSource
+            color: AppColors.textPrimary
+            mirror: button.mirrorIcon && button.LayoutMirroring.enabled
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: (flick.width - width) / 2
+            y: 24
+            width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
+            spacing: 16
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                RoundButton {
+                    objectName: "back"
+                    focus: true
+                    iconSource: "qrc:/icons/arrow-back.svg"
+                    mirrorIcon: true
+                    onClicked: Nav.pop()
+                }
+                GradientText {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: AppState.t("devices")
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                                    weight: Font.ExtraBold, letterSpacing: -0.3 })
+                }
+                RoundButton {
+                    id: refresh
+                    objectName: "refresh"
+                    iconSource: "qrc:/icons/refresh.svg"
+                    enabled: !controller.loading
+                    opacity: enabled ? 1 : 0.5
+                    onClicked: controller.load()
+                    ToolTip.visible: refresh.hovered
+                    ToolTip.delay: 400
+                    ToolTip.text: AppState.t("refresh")
+                }
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                text: AppState.t("devicesIntro")
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                lineHeight: 1.3
+            }
+
+            Item {
+                width: parent.width
+                height: 80
+                visible: controller.loading
+
+                Spinner {
+                    objectName: "spinner"
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 32
+                    color: AppColors.accent
+                    strokeWidth: 3
+                }
+            }
+
+            Rectangle {
+                objectName: "emptyBox"
+                width: parent.width
+                height: emptyRow.implicitHeight + 40
+                visible: !controller.loading && controller.devices.length === 0
+                radius: 16
+                color: "transparent"
+                border.width: 1
+                border.color: controller.error.length > 0
+                              ? Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.5)
+                              : AppColors.glassBorder
+
+                RowLayout {
+                    id: emptyRow
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: 20
+                    spacing: 14
+
+                    IconImage {
+                        Layout.preferredWidth: 26
+                        Layout.preferredHeight: 26
+                        sourceSize: Qt.size(26, 26)
+                        source: "qrc:/icons/devices.svg"
+                        color: AppColors.textMuted
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        text: controller.error.length > 0 ? controller.error : AppState.t("devicesEmpty")
+                        color: controller.error.length > 0 ? AppColors.danger : AppColors.textSecondary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                    }
+                }
+            }
+
+            Repeater {
+                model: controller.loading ? [] : controller.devices
+
+                GlassCard {
+                    id: card
+                    required property var modelData
+                    objectName: "device-" + modelData.id
+                    width: column.width
+                    height: deviceRow.implicitHeight + 2 * padding
+                    padding: 16
+
+                    Rectangle {
+                        // Marks this installation.
+                        x: -card.padding
+                        y: -card.padding
+                        width: card.width
+                        height: card.height
+                        radius: 16
+                        visible: card.modelData.isThisDevice
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.45)
+                    }
+
+                    RowLayout {
+                        id: deviceRow
+                        width: parent.width
+                        spacing: 14
+
+                        Rectangle {
+                            Layout.preferredWidth: 42
+                            Layout.preferredHeight: 42
+                            radius: 12
+                            color: AppColors.iconTile
+
+                            IconImage {
+                                anchors.centerIn: parent
+                                width: 22
+                                height: 22
+                                sourceSize: Qt.size(22, 22)
+                                source: card.modelData.icon
+                                color: card.modelData.isThisDevice ? AppColors.accent
+                                                                   : AppColors.textSecondary
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+
+                                Text {
+                                    Layout.fillWidth: implicitWidth > width
+                                    Layout.maximumWidth: implicitWidth
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: card.modelData.label
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: AppColors.textPrimary
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 15
+                                    font.weight: Font.DemiBold
+                                }
+                                Rectangle {
+                                    visible: card.modelData.isThisDevice
+                                    Layout.preferredWidth: tag.implicitWidth + 14
+                                    Layout.preferredHeight: tag.implicitHeight + 6
+                                    radius: 8
+                                    color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.15)
+
+                                    Text {
+                                        id: tag
+                                        anchors.centerIn: parent
+                                        text: AppState.t("thisDevice")
+                                        color: AppColors.accentLight
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: 11
+                                        font.weight: Font.Bold
+                                    }
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                horizontalAlignment: Text.AlignLeft
+                                text: card.modelData.lastSeen
+                                color: AppColors.textSecondary
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 12
+                            }
+                        }
+
+                        AbstractButton {
+                            id: signOut
+                            objectName: "signOut"
+                            visible: !card.modelData.isThisDevice
+                            leftPadding: 14
+                            rightPadding: 14
+                            topPadding: 9
+                            bottomPadding: 9
+                            hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            text: AppState.t("logout")
+                            onClicked: controller.askRevoke(card.modelData.id)
+                            Keys.onReturnPressed: signOut.clicked()
+                            Keys.onEnterPressed: signOut.clicked()
+
+                            background: Rectangle {
+                                radius: 10
+                                color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b,
+                                               signOut.hovered ? 0.16 : 0.08)
+                                border.width: signOut.visualFocus ? 2 : 1
+                                border.color: signOut.visualFocus
+                                              ? AppColors.textPrimary
+                                              : Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.45)
+                            }
+                            contentItem: Text {
+                                text: signOut.text
+                                color: AppColors.danger
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                            }
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                text: AppState.t("devicesFootnote")
+                color: AppColors.textMuted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+            }
+        }
+    }
+
+    AppDialog {
+        id: confirm
+        objectName: "confirmDialog"
+        title: AppState.t("signOutDevice")
+        focus: true
+        onOpened: confirmButton.forceActiveFocus()
+        onClosed: controller.cancelRevoke()
+
+        Text {
+            width: confirm.width - confirm.leftPadding - confirm.rightPadding
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: controller.pendingText
+            color: AppColors.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+
+        footer: Item {
+            implicitHeight: 78
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                AbstractButton {
+                    id: cancelButton
+                    objectName: "cancel"
+                    implicitHeight: 46
+                    leftPadding: 18
+                    rightPadding: 18
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    text: AppState.t("cancel")
+                    onClicked: controller.cancelRevoke()
+                    Keys.onReturnPressed: cancelButton.clicked()
+                    Keys.onEnterPressed: cancelButton.clicked()
+                    KeyNavigation.tab: confirmButton
+
+                    background: Rectangle {
+                        radius: 12
+                        color: cancelButton.hovered ? AppColors.surfaceHigh : "transparent"
+                        border.width: cancelButton.visualFocus ? 2 : 0
+                        border.color: AppColors.textPrimary
+                    }
+                    contentItem: Text {
+                        text: cancelButton.text
+                        verticalAlignment: Text.AlignVCenter
+                        color: AppColors.textSecondary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                }
+                AbstractButton {
+                    id: confirmButton
+                    objectName: "confirm"
+                    implicitHeight: 46
+                    leftPadding: 18
+                    rightPadding: 18
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    text: AppState.t("logout")
+                    onClicked: controller.confirmRevoke()
+                    Keys.onReturnPressed: confirmButton.clicked()
+                    Keys.onEnterPressed: confirmButton.clicked()
+                    KeyNavigation.tab: cancelButton
+
+                    background: Rectangle {
+                        radius: 12
+                        color: AppColors.danger
+                        opacity: confirmButton.hovered ? 0.9 : 1
+                        border.width: confirmButton.visualFocus ? 2 : 0
+                        border.color: AppColors.textPrimary
+                    }
+                    contentItem: Text {
+                        text: confirmButton.text
+                        verticalAlignment: Text.AlignVCenter
+                        color: "#ffffff"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                }
+            }
+        }
+    }
+}

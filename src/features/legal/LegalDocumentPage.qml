@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+
+// One legal document: its title and its text, selectable for copying. The back arrow leaves it.
+FocusScope {
+    id: root
+
+    property string docTitle
+    /// The text as rich text, for the line height (see LegalController).
+    property string docHtml
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: (flick.width - width) / 2
+            y: 24
+            width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
+            spacing: 16
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                AbstractButton {
+                    id: back
+                    objectName: "back"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    focus: true
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: Nav.pop()
+                    Keys.onReturnPressed: Nav.pop()
+                    Keys.onEnterPressed: Nav.pop()
+
+                    background: Rectangle {
+                        radius: width / 2
+                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
+                        border.width: back.visualFocus ? 1.4 : 0
+                        border.color: AppColors.accent
+                    }
+                    contentItem: IconImage {
+                        sourceSize: Qt.size(22, 22)
+                        fillMode: Image.Pad
+                        source: "qrc:/icons/arrow-back.svg"
+                        color: AppColors.textPrimary
+                        mirror: back.LayoutMirroring.enabled
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+                GradientText {
+                    objectName: "title"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: root.docTitle
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                                    weight: Font.ExtraBold, letterSpacing: -0.3 })
+                }
+            }
+
+            TextEdit {
+                objectName: "body"
+                width: parent.width
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnTab: true
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                text: root.docHtml
+                textFormat: TextEdit.RichText
+                color: AppColors.textSecondary
+                selectionColor: AppColors.accent
+                selectedTextColor: AppColors.onAccent
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+            }
+        }
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Legal
+
+// The legal documents, with a warning while any of them still has details to fill in.
+// Opened on top of the home shell; the back arrow leaves it.
+FocusScope {
+    id: root
+
+    readonly property alias controller: controller
+
+    LegalController {
+        id: controller
+        state: AppState
+    }
+
+    Component {
+        id: documentPage
+        LegalDocumentPage {}
+    }
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: (flick.width - width) / 2
+            y: 24
+            width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
+            spacing: 14
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                AbstractButton {
+                    id: back
+                    objectName: "back"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    focus: true
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: Nav.pop()
+                    Keys.onReturnPressed: Nav.pop()
+                    Keys.onEnterPressed: Nav.pop()
+
+                    background: Rectangle {
+                        radius: width / 2
+                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
+                        border.width: back.visualFocus ? 1.4 : 0
+                        border.color: AppColors.accent
+                    }
+                    contentItem: IconImage {
+                        sourceSize: Qt.size(22, 22)
+                        fillMode: Image.Pad
+                        source: "qrc:/icons/arrow-back.svg"
+                        color: AppColors.textPrimary
+                        mirror: back.LayoutMirroring.enabled
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+                GradientText {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: AppState.t("legal")
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                                    weight: Font.ExtraBold, letterSpacing: -0.3 })
+                }
+            }
+
+            Rectangle {
+                objectName: "warning"
+                width: parent.width
+                height: warningRow.implicitHeight + 28
+                visible: controller.warning.length > 0
+                radius: 14
+                color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.10)
+                border.width: 1
+                border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.40)
+
+                RowLayout {
+                    id: warningRow
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: 14
+                    spacing: 12
+
+                    IconImage {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        sourceSize: Qt.size(22, 22)
+                        source: "qrc:/icons/warning.svg"
+                        color: AppColors.danger
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        text: controller.warning
+                        color: AppColors.danger
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        lineHeight: 1.25
+                    }
+                }
+            }
+
+            Repeater {
+                model: controller.documents
+
+                AbstractButton {
+                    id: row
+                    required property var modelData
+                    objectName: "document-" + modelData.id
+                    width: column.width
+                    implicitHeight: 62
+                    leftPadding: 18
+                    rightPadding: 16
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: Nav.push(documentPage, { docTitle: modelData.title, docHtml: modelData.html })
+                    Keys.onReturnPressed: row.clicked()
+                    Keys.onEnterPressed: row.clicked()
+
+                    background: Item {
+                        GlassCard {
+                            anchors.fill: parent
+                            glow: row.visualFocus
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 16
+                            visible: row.hovered || row.pressed
+                            color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
+                                           row.pressed ? 0.10 : 0.05)
+                        }
+                    }
+
+                    contentItem: RowLayout {
+                        spacing: 12
+
+                        Text {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
+                            text: row.modelData.title
+                            elide: Text.ElideRight
+                            color: AppColors.textPrimary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
+                        IconImage {
+                            objectName: "unfinished"
+                            visible: row.modelData.unfinished
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            sourceSize: Qt.size(20, 20)
+                            source: "qrc:/icons/note.svg"
+                            color: AppColors.danger
+                        }
+                        IconImage {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            sourceSize: Qt.size(20, 20)
+                            source: "qrc:/icons/chevron-right.svg"
+                            color: AppColors.textMuted
+                            mirror: row.LayoutMirroring.enabled
+                        }
+                    }
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+            }
+        }
+    }
+}

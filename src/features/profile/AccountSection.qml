@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// The account view: the e-mail and the name, with the button that opens the name dialog.
+Column {
+    id: root
+
+    required property ProfileController controller
+    property alias firstItem: header.backButton
+
+    spacing: 16
+
+    SectionHeader {
+        id: header
+        width: root.width
+        title: AppState.t("account")
+        onBackRequested: root.controller.back()
+    }
+
+    GlassCard {
+        width: root.width
+        height: card.implicitHeight + 2 * padding
+        padding: 18
+
+        Column {
+            id: card
+            width: parent.width
+            spacing: 14
+
+            RowLayout {
+                width: parent.width
+                spacing: 14
+
+                IconImage {
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    sourceSize: Qt.size(22, 22)
+                    source: "qrc:/icons/mail.svg"
+                    color: AppColors.textSecondary
+                }
+                Text {
+                    objectName: "accountEmail"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: root.controller.email
+                    elide: Text.ElideRight
+                    color: AppColors.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: AppColors.glassBorder
+            }
+
+            RowLayout {
+                width: parent.width
+                spacing: 14
+
+                IconImage {
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    sourceSize: Qt.size(22, 22)
+                    source: "qrc:/icons/badge.svg"
+                    color: AppColors.textSecondary
+                }
+                Text {
+                    objectName: "accountName"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: root.controller.nameOrDash
+                    elide: Text.ElideRight
+                    color: AppColors.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                AbstractButton {
+                    id: edit
+                    objectName: "editName"
+                    leftPadding: 12
+                    rightPadding: 14
+                    topPadding: 8
+                    bottomPadding: 8
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    text: AppState.t("save")
+                    onClicked: root.controller.openDialog("name")
+                    Keys.onReturnPressed: edit.clicked()
+                    Keys.onEnterPressed: edit.clicked()
+
+                    background: Rectangle {
+                        radius: 10
+                        color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
+                                       edit.hovered ? 0.18 : 0.12)
+                        border.width: edit.visualFocus ? 1.4 : 0
+                        border.color: AppColors.accent
+                    }
+                    contentItem: Row {
+                        spacing: 6
+                        IconImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            sourceSize: Qt.size(18, 18)
+                            source: "qrc:/icons/edit.svg"
+                            color: AppColors.accentLight
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: edit.text
+                            color: AppColors.accentLight
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// Deleting the account after the password is confirmed. A failure stays in the dialog.
+AppDialog {
+    id: root
+
+    required property ProfileController controller
+
+    title: AppState.t("deleteAccount")
+    focus: true
+    closePolicy: root.controller.busy ? Popup.NoAutoClose
+                                      : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAboutToShow: password.text = ""
+    onOpened: password.forceActiveFocus()
+    onClosed: root.controller.closeDialog()
+
+    Column {
+        width: root.width - root.leftPadding - root.rightPadding
+        spacing: 14
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: AppState.t("deleteAccountConfirm")
+            color: AppColors.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+        AppTextField {
+            id: password
+            objectName: "confirmPassword"
+            width: parent.width
+            label: AppState.t("confirmPassword")
+            echoMode: TextInput.Password
+            onAccepted: root.controller.deleteAccount(password.text)
+            KeyNavigation.tab: cancel
+        }
+        Text {
+            objectName: "dialogError"
+            width: parent.width
+            visible: root.controller.dialogError.length > 0
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: root.controller.dialogError
+            color: AppColors.danger
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+
+    footer: Item {
+        implicitHeight: 78
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            DialogButton {
+                id: cancel
+                objectName: "cancel"
+                enabled: !root.controller.busy
+                text: AppState.t("cancel")
+                onClicked: root.controller.closeDialog()
+                KeyNavigation.tab: remove
+            }
+            DialogButton {
+                id: remove
+                objectName: "delete"
+                danger: true
+                loading: root.controller.busy
+                text: AppState.t("delete")
+                onClicked: root.controller.deleteAccount(password.text)
+                KeyNavigation.tab: password
+            }
+        }
+    }
+}

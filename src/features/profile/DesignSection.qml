@@ -1,0 +1,288 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// Appearance and language: the two theme tiles and the interface language.
+Column {
+    id: root
+
+    required property ProfileController controller
+    property alias firstItem: header.backButton
+
+    spacing: 16
+
+    SectionHeader {
+        id: header
+        width: root.width
+        title: AppState.t("appearance")
+        onBackRequested: root.controller.back()
+    }
+
+    component ThemeTile: AbstractButton {
+        id: tile
+
+        property bool active: false
+        property bool lightPreview: false
+        property string subtitle
+
+        implicitHeight: tileColumn.implicitHeight + topPadding + bottomPadding
+        padding: 14
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: tile.clicked()
+        Keys.onEnterPressed: tile.clicked()
+
+        background: Rectangle {
+            radius: 14
+            color: tile.active
+                   ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
+                   : tile.hovered ? AppColors.surfaceHigh : AppColors.glassFill
+            border.width: tile.visualFocus ? 2 : tile.active ? 1.4 : 1
+            border.color: tile.visualFocus ? AppColors.textPrimary
+                        : tile.active ? AppColors.accent : AppColors.glassBorder
+            Behavior on color { ColorAnimation { duration: 160 } }
+        }
+
+        contentItem: Column {
+            id: tileColumn
+            spacing: 10
+
+            Item {
+                width: parent.width
+                height: 44
+
+                // A small picture of the palette: window background, a card and an accent line.
+                Rectangle {
+                    width: 64
+                    height: 44
+                    radius: 10
+                    color: tile.lightPreview ? "#F6F5F2" : "#0A0A0B"
+                    border.width: 1
+                    border.color: tile.lightPreview ? "#E0DED7" : "#2A2A30"
+
+                    Rectangle {
+                        x: 8; y: 8
+                        width: 48; height: 28
+                        radius: 6
+                        color: tile.lightPreview ? "#FFFFFF" : "#161618"
+                        border.width: 1
+                        border.color: tile.lightPreview ? "#E0DED7" : "#2A2A30"
+
+                        Rectangle {
+                            x: 6; y: 8
+                            width: 26; height: 4
+                            radius: 2
+                            color: tile.lightPreview ? "#AF7211" : "#E0A030"
+                        }
+                        Rectangle {
+                            x: 6; y: 16
+                            width: 34; height: 4
+                            radius: 2
+                            color: tile.lightPreview ? "#C9C7C0" : "#3A3A40"
+                        }
+                    }
+                }
+
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: 24
+                    height: 24
+                    radius: 12
+                    visible: tile.active
+                    color: AppColors.accent
+
+                    Image {
+                        anchors.centerIn: parent
+                        width: 16
+                        height: 16
+                        sourceSize: Qt.size(16, 16)
+                        source: "qrc:/icons/check.svg"
+                    }
+                }
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: tile.text
+                elide: Text.ElideRight
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: tile.subtitle
+                wrapMode: Text.Wrap
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+        }
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    GlassCard {
+        width: root.width
+        height: themeColumn.implicitHeight + 2 * padding
+        padding: 18
+
+        Column {
+            id: themeColumn
+            width: parent.width
+            spacing: 14
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: AppState.t("themeTitle")
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+
+            RowLayout {
+                width: parent.width
+                spacing: 12
+
+                ThemeTile {
+                    objectName: "themeDark"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    text: AppState.t("themeDark")
+                    subtitle: AppState.t("themeDarkSub")
+                    active: !root.controller.lightMode
+                    onClicked: root.controller.chooseTheme(false)
+                }
+                ThemeTile {
+                    objectName: "themeLight"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    text: AppState.t("themeLight")
+                    subtitle: AppState.t("themeLightSub")
+                    lightPreview: true
+                    active: root.controller.lightMode
+                    onClicked: root.controller.chooseTheme(true)
+                }
+            }
+        }
+    }
+
+    GlassCard {
+        width: root.width
+        height: languageColumn.implicitHeight + 2 * padding
+        padding: 18
+
+        Column {
+            id: languageColumn
+            width: parent.width
+            spacing: 12
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: AppState.t("language")
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+
+            ComboBox {
+                id: languages
+                objectName: "language"
+                width: parent.width
+                implicitHeight: 52
+                model: root.controller.languages
+                textRole: "label"
+                valueRole: "code"
+                currentIndex: root.controller.languageIndex
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                onActivated: root.controller.chooseLanguage(languages.currentValue)
+
+                background: Rectangle {
+                    radius: AppTheme.fieldRadius
+                    color: AppColors.glassFill
+                    border.width: languages.visualFocus || languages.popup.visible
+                                  ? AppTheme.fieldFocusBorder : 1
+                    border.color: languages.visualFocus || languages.popup.visible
+                                  ? AppColors.accent : AppColors.glassBorder
+                }
+                contentItem: Text {
+                    leftPadding: 16
+                    rightPadding: 8
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignLeft
+                    text: languages.displayText
+                    elide: Text.ElideRight
+                    color: AppColors.textPrimary
+                    font: languages.font
+                }
+                indicator: IconImage {
+                    x: languages.mirrored ? 14 : languages.width - width - 14
+                    y: (languages.height - height) / 2
+                    width: 20
+                    height: 20
+                    sourceSize: Qt.size(20, 20)
+                    source: "qrc:/icons/chevron-right.svg"
+                    color: AppColors.textSecondary
+                    rotation: 90
+                }
+                delegate: ItemDelegate {
+                    id: option
+                    required property var modelData
+                    required property int index
+                    width: ListView.view ? ListView.view.width : languages.width
+                    highlighted: languages.highlightedIndex === index
+                    contentItem: Text {
+                        horizontalAlignment: Text.AlignLeft
+                        verticalAlignment: Text.AlignVCenter
+                        text: option.modelData.label
+                        elide: Text.ElideRight
+                        color: option.index === languages.currentIndex ? AppColors.accentLight
+                                                                       : AppColors.textPrimary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                    }
+                    background: Rectangle {
+                        color: option.highlighted ? AppColors.surfaceHigh : "transparent"
+                    }
+                }
+                popup: Popup {
+                    y: languages.height + 4
+                    width: languages.width
+                    height: Math.min(contentItem.implicitHeight + 2 * padding, 360)
+                    padding: 6
+
+                    contentItem: ListView {
+                        clip: true
+                        implicitHeight: contentHeight
+                        model: languages.popup.visible ? languages.delegateModel : null
+                        currentIndex: languages.highlightedIndex
+                        ScrollIndicator.vertical: ScrollIndicator {}
+                    }
+                    background: Rectangle {
+                        radius: 12
+                        color: AppColors.bgDark
+                        border.width: 1
+                        border.color: AppColors.glassBorder
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// The daily goal picker: four rows, the current goal marked.
+Column {
+    id: root
+
+    required property ProfileController controller
+    property alias firstItem: header.backButton
+
+    spacing: 12
+
+    SectionHeader {
+        id: header
+        width: root.width
+        title: AppState.t("dailyGoal")
+        onBackRequested: root.controller.back()
+    }
+
+    Repeater {
+        model: root.controller.goals
+
+        AbstractButton {
+            id: row
+            required property var modelData
+            objectName: "goal-" + modelData.value
+            width: root.width
+            implicitHeight: 62
+            leftPadding: 18
+            rightPadding: 18
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            onClicked: root.controller.chooseGoal(modelData.value)
+            Keys.onReturnPressed: row.clicked()
+            Keys.onEnterPressed: row.clicked()
+
+            readonly property bool selected: modelData.selected
+
+            background: Rectangle {
+                radius: 14
+                color: row.selected
+                       ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
+                       : row.hovered ? AppColors.surfaceHigh : AppColors.glassFill
+                border.width: row.visualFocus ? 2 : 1
+                border.color: row.visualFocus ? AppColors.textPrimary
+                            : row.selected
+                              ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.45)
+                              : AppColors.glassBorder
+                Behavior on color { ColorAnimation { duration: 160 } }
+                Behavior on border.color { ColorAnimation { duration: 160 } }
+            }
+
+            contentItem: RowLayout {
+                spacing: 14
+
+                Rectangle {
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    radius: 11
+                    color: "transparent"
+                    border.width: 2
+                    border.color: row.selected ? AppColors.accent : AppColors.textMuted
+                    Behavior on border.color { ColorAnimation { duration: 160 } }
+
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: AppColors.accent
+                        scale: row.selected ? 1 : 0
+                        Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: row.modelData.label
+                    elide: Text.ElideRight
+                    color: AppColors.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    text: row.modelData.points
+                    color: row.selected ? AppColors.accentLight : AppColors.textSecondary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    Behavior on color { ColorAnimation { duration: 160 } }
+                }
+            }
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+        }
+    }
+}

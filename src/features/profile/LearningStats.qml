@@ -1,0 +1,320 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// The learner's statistics: level, six figures, the last seven days and the badges. Nothing
+// without a profile; only a hint before the first answer.
+Column {
+    id: root
+
+    readonly property alias controller: stats
+
+    visible: stats.hasProfile
+    spacing: 12
+
+    LearningStatsController {
+        id: stats
+        state: AppState
+    }
+
+    component Heading: Text {
+        horizontalAlignment: Text.AlignLeft
+        color: AppColors.textPrimary
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 16
+        font.weight: Font.Bold
+    }
+
+    Heading {
+        width: root.width
+        text: AppState.t("statistics")
+    }
+
+    GlassCard {
+        width: root.width
+        height: noStats.implicitHeight + 2 * padding
+        visible: !stats.hasAnswers
+
+        Text {
+            id: noStats
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: AppState.t("noStatsYet")
+            color: AppColors.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+
+    Column {
+        width: root.width
+        spacing: 12
+        visible: stats.hasAnswers
+
+        GlassCard {
+            width: parent.width
+            height: levelColumn.implicitHeight + 2 * padding
+
+            Column {
+                id: levelColumn
+                width: parent.width
+                spacing: 10
+
+                Item {
+                    width: parent.width
+                    height: Math.max(levelLabel.implicitHeight, xpLabel.implicitHeight)
+
+                    Text {
+                        id: levelLabel
+                        anchors.left: parent.left
+                        text: stats.levelText
+                        color: AppColors.textPrimary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        id: xpLabel
+                        anchors.right: parent.right
+                        text: stats.xpText
+                        color: AppColors.accentLight
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                Rectangle {
+                    width: parent.width
+                    height: 8
+                    radius: 4
+                    color: AppColors.surfaceHigh
+
+                    Rectangle {
+                        anchors.left: parent.left
+                        width: parent.width * Math.max(0, Math.min(1, stats.levelProgress))
+                        height: parent.height
+                        radius: 4
+                        color: AppColors.accent
+                        Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+                    }
+                }
+            }
+        }
+
+        GridLayout {
+            id: figureGrid
+            width: parent.width
+            columns: width < 420 ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 10
+
+            Repeater {
+                model: stats.figures
+
+                GlassCard {
+                    id: tile
+                    required property var modelData
+                    objectName: "figure-" + modelData.key
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: figure.implicitHeight + 2 * padding
+                    padding: 14
+
+                    Column {
+                        id: figure
+                        width: parent.width
+                        spacing: 2
+
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
+                            text: tile.modelData.value
+                            color: AppColors.textPrimary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 20
+                            font.weight: Font.ExtraBold
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
+                            text: tile.modelData.label
+                            elide: Text.ElideRight
+                            color: AppColors.textSecondary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                        }
+                    }
+                }
+            }
+        }
+
+        GlassCard {
+            width: parent.width
+            height: weekColumn.implicitHeight + 2 * padding
+
+            Column {
+                id: weekColumn
+                width: parent.width
+                spacing: 12
+
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    text: AppState.t("last7Days")
+                    color: AppColors.textSecondary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+
+                Row {
+                    id: bars
+                    width: parent.width
+                    readonly property real slot: width / 7
+
+                    Repeater {
+                        model: stats.days
+
+                        Column {
+                            id: day
+                            required property var modelData
+                            required property int index
+                            width: bars.slot
+                            spacing: 4
+
+                            Item {
+                                width: parent.width
+                                height: 72 + 18
+
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    anchors.bottom: bar.top
+                                    anchors.bottomMargin: 3
+                                    visible: day.modelData.xp > 0
+                                    text: day.modelData.xp
+                                    color: AppColors.textSecondary
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 11
+                                }
+                                Rectangle {
+                                    id: bar
+                                    property real grown
+                                    anchors.bottom: parent.bottom
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: Math.min(28, parent.width - 10)
+                                    height: day.modelData.height * grown
+                                    radius: 6
+                                    color: AppColors.accent
+                                    opacity: day.modelData.reachedGoal ? 1 : 0.35
+
+                                    NumberAnimation on grown {
+                                        from: 0
+                                        to: 1
+                                        duration: 400 + 60 * day.index
+                                        easing.type: Easing.OutCubic
+                                    }
+                                }
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: day.modelData.weekday
+                                color: AppColors.textMuted
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Heading {
+            width: parent.width
+            text: AppState.t("badges")
+        }
+
+        Flow {
+            id: badgeFlow
+            width: parent.width
+            spacing: 10
+            readonly property int perRow: width < 420 ? 3 : 4
+            readonly property real tileWidth: (width - (perRow - 1) * spacing) / perRow
+
+            Repeater {
+                model: stats.badges
+
+                Rectangle {
+                    id: badge
+                    required property var modelData
+                    objectName: "badge-" + modelData.id
+                    width: badgeFlow.tileWidth
+                    height: badgeColumn.implicitHeight + 24
+                    radius: 14
+                    color: modelData.earned
+                           ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
+                           : AppColors.glassFill
+                    border.width: 1
+                    border.color: modelData.earned
+                                  ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.40)
+                                  : AppColors.glassBorder
+
+                    Column {
+                        id: badgeColumn
+                        anchors.centerIn: parent
+                        width: parent.width - 16
+                        spacing: 6
+
+                        IconImage {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 26
+                            height: 26
+                            sourceSize: Qt.size(26, 26)
+                            source: badge.modelData.icon
+                            color: badge.modelData.earned ? AppColors.accent : AppColors.textMuted
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: badge.modelData.title
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: badge.modelData.earned ? AppColors.textPrimary : AppColors.textMuted
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                    }
+
+                    HoverHandler {
+                        id: badgeHover
+                    }
+                    ToolTip {
+                        visible: badgeHover.hovered
+                        delay: 300
+                        text: badge.modelData.description
+                        contentItem: Text {
+                            text: badge.modelData.description
+                            wrapMode: Text.Wrap
+                            color: AppColors.textPrimary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: AppColors.bgDark
+                            border.width: 1
+                            border.color: AppColors.glassBorder
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

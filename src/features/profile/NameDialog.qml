@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+import Morvik.Profile
+
+// Changing the name: a field prefilled with the name; Enter saves, Escape cancels.
+AppDialog {
+    id: root
+
+    required property ProfileController controller
+
+    title: AppState.t("changeName")
+    focus: true
+
+    onAboutToShow: {
+        field.text = root.controller.name
+        field.selectAll()
+    }
+    onOpened: field.forceActiveFocus()
+    onClosed: root.controller.closeDialog()
+
+    Column {
+        width: root.width - root.leftPadding - root.rightPadding
+        spacing: 12
+
+        AppTextField {
+            id: field
+            objectName: "nameField"
+            width: parent.width
+            label: AppState.t("name")
+            inputMethodHints: Qt.ImhNoPredictiveText
+            onAccepted: root.controller.saveName(field.text)
+            KeyNavigation.tab: cancel
+        }
+    }
+
+    footer: Item {
+        implicitHeight: 78
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            DialogButton {
+                id: cancel
+                objectName: "cancel"
+                text: AppState.t("cancel")
+                onClicked: root.controller.closeDialog()
+                KeyNavigation.tab: save
+            }
+            GlowButton {
+                id: save
+                objectName: "save"
+                implicitHeight: 46
+                text: AppState.t("save")
+                tapAction: () => root.controller.saveName(field.text)
+                KeyNavigation.tab: field
+            }
+        }
+    }
+}

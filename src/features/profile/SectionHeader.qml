@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Morvik.Ui
+import Morvik.State
+
+// The top of a detail view: a text button back to the settings list, then the view's title.
+Column {
+    id: root
+
+    property string title
+    property alias backButton: back
+
+    signal backRequested
+
+    spacing: 4
+
+    AbstractButton {
+        id: back
+        objectName: "sectionBack"
+        leftPadding: 6
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 8
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        onClicked: root.backRequested()
+        Keys.onReturnPressed: root.backRequested()
+        Keys.onEnterPressed: root.backRequested()
+
+        background: Rectangle {
+            radius: 10
+            color: back.hovered ? AppColors.surfaceHigh : "transparent"
+            border.width: back.visualFocus ? 1.4 : 0
+            border.color: AppColors.accent
+        }
+        contentItem: Row {
+            spacing: 6
+            IconImage {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                sourceSize: Qt.size(20, 20)
+                source: "qrc:/icons/arrow-back.svg"
+                color: AppColors.accentLight
+                mirror: back.LayoutMirroring.enabled
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: AppState.t("settings")
+                color: AppColors.accentLight
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    GradientText {
+        width: root.width
+        horizontalAlignment: Text.AlignLeft
+        text: root.title
+        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 22, weight: Font.ExtraBold,
+                        letterSpacing: -0.4 })
+    }
+}

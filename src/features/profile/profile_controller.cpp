@@ -1,0 +1,359 @@
+#include "profile_controller.h"
+
+#include "app_colors.h"
+#include "l10n/languages.h"
+
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kSections{u"account"_s, u"goal"_s, u"design"_s, u"security"_s};
+const QStringList kPages{u"devices"_s, u"support"_s, u"legal"_s};
+const QStringList kDialogs{u"name"_s, u"password"_s, u"delete"_s};
+
+QString icon(const QString &name)
+{
+    return u"qrc:/icons/%1.svg"_s.arg(name);
+}
+
+} // namespace
+
+ProfileController::ProfileController(QObject *parent) : QObject(parent)
+{
+    // Some row colours come from the palette.
+    connect(AppColors::instance(), &AppColors::paletteChanged, this,
+            &ProfileController::categoriesChanged);
+}
+
+void ProfileController::setState(AppState *state)
+{
+    if (m_state == state)
+        return;
+    if (m_state)
+        disconnect(m_state, nullptr, this, nullptr);
+    m_state = state;
+    if (m_state)
+        connect(m_state, &AppState::changed, this, &ProfileController::onStateChanged);
+    emit stateChanged();
+    onStateChanged();
+}
+
+void ProfileController::onStateChanged()
+{
+    emit profileChanged();
+    emit categoriesChanged();
+}
+
+QString ProfileController::lang() const
+{
+    return m_state ? m_state->lang() : u"en"_s;
+}
+
+bool ProfileController::hasProfile() const
+{
+    return m_state && m_state->profile().has_value();
+}
+
+QString ProfileController::name() const
+{
+    return hasProfile() ? m_state->profile()->name() : QString();
+}
+
+QString ProfileController::email() const
+{
+    return hasProfile() ? m_state->profile()->email() : QString();
+}
+
+QString ProfileController::displayName() const
+{
+    const QString n = name();
+    return n.isEmpty() ? email().section(u'@', 0, 0) : n;
+}
+
+QString ProfileController::nameOrDash() const
+{
+    const QString n = name();
+    return n.isEmpty() ? u"—"_s : n;
+}
+
+QString ProfileController::avatarLetter() const
+{
+    const QString source = name().isEmpty() ? email() : name();
+    return source.isEmpty() ? u"?"_s : source.left(1).toUpper();
+}
+
+QVariantList ProfileController::categories() const
+{
+    if (!m_state)
+        return {};
+    const QString goal = u"%1 %2 %3"_s.arg(QString::number(dailyGoal()), m_state->t(u"xp"_s),
+                                           m_state->t(u"perDay"_s));
+    struct Row
+    {
+        QString id;
+        QColor color;
+        QString icon;
+        QString title;
+        QString subtitle;
+    };
+    const QList<Row> rows{
+        {u"account"_s, QColor::fromRgba(0xFF4A78C8), u"person"_s, u"account"_s,
+         m_state->t(u"accountSub"_s)},
+        {u"goal"_s, AppColors::warning(), u"flag"_s, u"dailyGoal"_s, goal},
+        {u"design"_s, QColor::fromRgba(0xFF9B7BD4), u"palette"_s, u"appearance"_s,
+         m_state->t(u"appearanceSub"_s)},
+        {u"devices"_s, AppColors::accent(), u"devices"_s, u"devices"_s,
+         m_state->t(u"devicesSub"_s)},
+        {u"security"_s, QColor::fromRgba(0xFF5FA97A), u"shield"_s, u"security"_s,
+         m_state->t(u"securitySub"_s)},
+        {u"support"_s, QColor::fromRgba(0xFF4AA8C4), u"support-agent"_s, u"support"_s,
+         m_state->t(u"supportSub"_s)},
+        {u"legal"_s, AppColors::textSecondary(), u"gavel"_s, u"legal"_s, m_state->t(u"legalSub"_s)},
+    };
+    QVariantList out;
+    for (const Row &row : rows)
+        out.append(QVariantMap{{u"id"_s, row.id},
+                               {u"icon"_s, icon(row.icon)},
+                               {u"color"_s, row.color},
+                               {u"title"_s, m_state->t(row.title)},
+                               {u"subtitle"_s, row.subtitle}});
+    return out;
+}
+
+QVariantList ProfileController::goals() const
+{
+    if (!m_state)
+        return {};
+    const QStringList keys{u"goalCasual"_s, u"goalRegular"_s, u"goalSerious"_s, u"goalIntense"_s};
+    QVariantList out;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const int value = kGoals[i];
+        out.append(QVariantMap{{u"value"_s, value},
+                               {u"label"_s, m_state->t(keys.at(i))},
+                               {u"points"_s, u"%1 %2"_s.arg(value).arg(m_state->t(u"xp"_s))},
+                               {u"selected"_s, value == dailyGoal()}});
+    }
+    return out;
+}
+
+int ProfileController::dailyGoal() const
+{
+    return hasProfile() ? m_state->profile()->dailyGoal() : UserProfile::kDefaultDailyGoal;
+}
+
+bool ProfileController::lightMode() const
+{
+    return m_state && m_state->lightMode();
+}
+
+QVariantList ProfileController::languages() const
+{
+    QVariantList out;
+    for (const AppLanguage &language : kLanguages)
+        out.append(QVariantMap{{u"code"_s, language.code},
+                               {u"label"_s, language.flag + u' ' + language.nativeName}});
+    return out;
+}
+
+int ProfileController::languageIndex() const
+{
+    const QString code = hasProfile() ? m_state->profile()->language() : QString();
+    for (qsizetype i = 0; i < kLanguages.size(); ++i) {
+        if (kLanguages.at(i).code == code)
+            return int(i);
+    }
+    return -1;
+}
+
+void ProfileController::open(const QString &section)
+{
+    const QString next = kSections.contains(section) ? section : QString();
+    if (m_section == next)
+        return;
+    m_section = next;
+    emit sectionChanged();
+}
+
+void ProfileController::back()
+{
+    open({});
+}
+
+void ProfileController::activate(const QString &id)
+{
+    if (kSections.contains(id))
+        open(id);
+    else if (kPages.contains(id))
+        emit pageRequested(id);
+    else if (id == u"logout"_s)
+        logout();
+}
+
+void ProfileController::chooseGoal(int goal)
+{
+    if (m_state)
+        m_state->setDailyGoal(goal);
+}
+
+void ProfileController::chooseTheme(bool light)
+{
+    if (m_state)
+        m_state->setLightMode(light);
+}
+
+void ProfileController::chooseLanguage(const QString &code)
+{
+    chooseLanguageAsync(code);
+}
+
+QCoro::Task<void> ProfileController::chooseLanguageAsync(QString code)
+{
+    if (!hasProfile() || code.isEmpty() || m_state->profile()->language() == code)
+        co_return;
+    AppState::ProfileUpdate change;
+    change.language = code;
+    co_await update(change);
+}
+
+void ProfileController::logout()
+{
+    if (m_state)
+        m_state->logout();
+}
+
+QCoro::Task<void> ProfileController::update(AppState::ProfileUpdate change)
+{
+    const QPointer<AppState> state = m_state;
+    // The state replaces the profile before it starts writing, but tells its views only once
+    // the write is done; telling them now lets the page follow at once.
+    QCoro::Task<void> write = state->updateProfile(change);
+    emit state->changed();
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        // The new value stays in memory; it is written with the next change.
+    }
+}
+
+void ProfileController::openDialog(const QString &which)
+{
+    if (!kDialogs.contains(which) || m_busy)
+        return;
+    setDialogError({});
+    setDialog(which);
+}
+
+void ProfileController::closeDialog()
+{
+    if (m_busy)
+        return;
+    setDialogError({});
+    setDialog({});
+}
+
+void ProfileController::saveName(const QString &text)
+{
+    saveNameAsync(text);
+}
+
+QCoro::Task<void> ProfileController::saveNameAsync(QString text)
+{
+    closeDialog();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !hasProfile() || trimmed == m_state->profile()->name())
+        co_return;
+    AppState::ProfileUpdate change;
+    change.name = trimmed;
+    co_await update(change);
+}
+
+void ProfileController::changePassword(const QString &current, const QString &next)
+{
+    changePasswordAsync(current, next);
+}
+
+QCoro::Task<void> ProfileController::changePasswordAsync(QString current, QString next)
+{
+    if (!m_state || m_busy)
+        co_return;
+    const QPointer<ProfileController> self(this);
+    const QPointer<AppState> state = m_state;
+    const QString language = lang();
+    setBusy(true);
+    setDialogError({});
+    QString failure;
+    try {
+        co_await state->auth().changePassword(current, next);
+    } catch (...) {
+        failure = AuthService::friendlyError(std::current_exception(), language);
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failure.isEmpty())
+        setDialog({});
+    else
+        setDialogError(failure);
+}
+
+void ProfileController::deleteAccount(const QString &password)
+{
+    deleteAccountAsync(password);
+}
+
+QCoro::Task<void> ProfileController::deleteAccountAsync(QString password)
+{
+    if (!hasProfile() || m_busy)
+        co_return;
+    const QPointer<ProfileController> self(this);
+    const QPointer<AppState> state = m_state;
+    const QString uid = state->profile()->id();
+    const QString language = lang();
+    setBusy(true);
+    setDialogError({});
+    QString failure;
+    try {
+        co_await state->auth().reauthenticate(password);
+        if (!state)
+            co_return;
+        co_await state->db().deleteUserData(uid);
+        if (!state)
+            co_return;
+        co_await state->auth().deleteAccount();
+    } catch (...) {
+        failure = AuthService::friendlyError(std::current_exception(), language);
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failure.isEmpty())
+        setDialog({});
+    else
+        setDialogError(failure);
+}
+
+void ProfileController::setDialog(const QString &dialog)
+{
+    if (m_dialog == dialog)
+        return;
+    m_dialog = dialog;
+    emit dialogChanged();
+}
+
+void ProfileController::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void ProfileController::setDialogError(const QString &error)
+{
+    if (m_dialogError == error)
+        return;
+    m_dialogError = error;
+    emit dialogErrorChanged();
+}

@@ -1,0 +1,349 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+import Morvik.Support
+
+// A message to the support team with an optional contact address and photo; a question may
+// be answered right here. Opened on top of the home shell; the back arrow leaves it.
+FocusScope {
+    id: root
+
+    readonly property alias controller: controller
+
+    SupportController {
+        id: controller
+        state: AppState
+    }
+
+    FileDialog {
+        id: picker
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["*.png *.jpg *.jpeg"]
+        onAccepted: controller.chooseImage(picker.selectedFile)
+    }
+
+    ParticleBackground {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            x: (flick.width - width) / 2
+            y: 24
+            width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
+            spacing: 16
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                AbstractButton {
+                    id: back
+                    objectName: "back"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: Nav.pop()
+                    Keys.onReturnPressed: Nav.pop()
+                    Keys.onEnterPressed: Nav.pop()
+                    KeyNavigation.tab: message
+
+                    background: Rectangle {
+                        radius: width / 2
+                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
+                        border.width: back.visualFocus ? 1.4 : 0
+                        border.color: AppColors.accent
+                    }
+                    contentItem: IconImage {
+                        sourceSize: Qt.size(22, 22)
+                        fillMode: Image.Pad
+                        source: "qrc:/icons/arrow-back.svg"
+                        color: AppColors.textPrimary
+                        mirror: back.LayoutMirroring.enabled
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+                GradientText {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: AppState.t("support")
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                                    weight: Font.ExtraBold, letterSpacing: -0.3 })
+                }
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                text: AppState.t("supportIntro")
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                lineHeight: 1.3
+            }
+
+            Rectangle {
+                objectName: "result"
+                width: parent.width
+                height: resultRow.implicitHeight + 32
+                visible: controller.hasResult
+                radius: 16
+                color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
+                border.width: 1
+                border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.40)
+
+                RowLayout {
+                    id: resultRow
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 16
+                    spacing: 12
+
+                    IconImage {
+                        objectName: "resultIcon"
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        sourceSize: Qt.size(22, 22)
+                        source: controller.resultIsAnswer ? "qrc:/icons/sparkle.svg"
+                                                          : "qrc:/icons/check-circle.svg"
+                        color: AppColors.accent
+                    }
+                    TextEdit {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        text: controller.resultText
+                        color: AppColors.textPrimary
+                        selectionColor: AppColors.accent
+                        selectedTextColor: AppColors.onAccent
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                    }
+                }
+            }
+
+            GlassCard {
+                width: parent.width
+                height: form.implicitHeight + 2 * padding
+                padding: 18
+
+                Column {
+                    id: form
+                    width: parent.width
+                    spacing: 14
+
+                    ScrollView {
+                        id: messageScroll
+                        width: parent.width
+                        // Four to eight lines, then it scrolls.
+                        readonly property real line: message.font.pixelSize * 1.45
+                        readonly property real chrome: message.topPadding + message.bottomPadding
+                        height: Math.max(4 * line, Math.min(8 * line, message.contentHeight)) + chrome
+                        clip: true
+
+                        TextArea {
+                            id: message
+                            objectName: "message"
+                            focus: true
+                            text: controller.message
+                            onTextChanged: {
+                                if (text !== controller.message)
+                                    controller.message = text
+                            }
+                            placeholderText: AppState.t("supportHint")
+                            placeholderTextColor: AppColors.textMuted
+                            wrapMode: TextEdit.Wrap
+                            horizontalAlignment: TextEdit.AlignLeft
+                            color: AppColors.textPrimary
+                            selectionColor: AppColors.accent
+                            selectedTextColor: AppColors.onAccent
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            padding: AppTheme.fieldPadding
+                            KeyNavigation.priority: KeyNavigation.BeforeItem
+                            KeyNavigation.tab: email
+                            KeyNavigation.backtab: back
+
+                            background: Rectangle {
+                                implicitWidth: 200
+                                radius: AppTheme.fieldRadius
+                                color: AppColors.glassFill
+                                border.width: message.activeFocus ? AppTheme.fieldFocusBorder : 1
+                                border.color: message.activeFocus ? AppColors.accent : AppColors.glassBorder
+                            }
+                        }
+                    }
+
+                    AppTextField {
+                        id: email
+                        objectName: "email"
+                        width: parent.width
+                        label: AppState.t("contactEmail")
+                        placeholderText: AppState.t("contactEmailHint")
+                        text: controller.email
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                        onTextEdited: controller.email = text
+                        onAccepted: controller.send()
+                        KeyNavigation.tab: photo
+                        KeyNavigation.backtab: message
+                    }
+
+                    RowLayout {
+                        width: parent.width
+                        spacing: 10
+
+                        AbstractButton {
+                            id: photo
+                            objectName: "photo"
+                            implicitHeight: 44
+                            leftPadding: 14
+                            rightPadding: 16
+                            hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            text: controller.photoLabel
+                            onClicked: picker.open()
+                            Keys.onReturnPressed: photo.clicked()
+                            Keys.onEnterPressed: photo.clicked()
+                            KeyNavigation.tab: controller.hasImage ? removeImage : send
+                            KeyNavigation.backtab: email
+
+                            background: Rectangle {
+                                radius: 12
+                                color: photo.hovered ? AppColors.surfaceHigh : "transparent"
+                                border.width: photo.visualFocus ? 2 : 1.4
+                                border.color: photo.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
+                            }
+                            contentItem: Row {
+                                spacing: 8
+                                IconImage {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 20
+                                    height: 20
+                                    sourceSize: Qt.size(20, 20)
+                                    source: "qrc:/icons/image.svg"
+                                    color: AppColors.textPrimary
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: photo.text
+                                    color: AppColors.textPrimary
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+
+                        Text {
+                            objectName: "imageName"
+                            Layout.fillWidth: true
+                            visible: controller.hasImage
+                            horizontalAlignment: Text.AlignLeft
+                            text: controller.imageName
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            color: AppColors.textSecondary
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                        }
+
+                        AbstractButton {
+                            id: removeImage
+                            objectName: "removeImage"
+                            visible: controller.hasImage
+                            Layout.preferredWidth: 32
+                            Layout.preferredHeight: 32
+                            hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            onClicked: controller.removeImage()
+                            Keys.onReturnPressed: controller.removeImage()
+                            Keys.onEnterPressed: controller.removeImage()
+                            KeyNavigation.tab: send
+                            KeyNavigation.backtab: photo
+
+                            background: Rectangle {
+                                radius: width / 2
+                                color: removeImage.hovered ? AppColors.surfaceHigh : "transparent"
+                                border.width: removeImage.visualFocus ? 1.4 : 0
+                                border.color: AppColors.accent
+                            }
+                            contentItem: IconImage {
+                                sourceSize: Qt.size(18, 18)
+                                fillMode: Image.Pad
+                                source: "qrc:/icons/close.svg"
+                                color: AppColors.textSecondary
+                            }
+                        }
+
+                        Item {
+                            Layout.fillWidth: true
+                            visible: !controller.hasImage
+                        }
+                    }
+
+                    GlowButton {
+                        id: send
+                        objectName: "send"
+                        expand: true
+                        text: AppState.t("send")
+                        icon.source: "qrc:/icons/send.svg"
+                        loading: controller.sending
+                        tapAction: () => controller.send()
+                        KeyNavigation.tab: back
+                        KeyNavigation.backtab: controller.hasImage ? removeImage : photo
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "error"
+                width: parent.width
+                height: errorText.implicitHeight + 28
+                visible: controller.error.length > 0
+                radius: 14
+                color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.10)
+                border.width: 1
+                border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.40)
+
+                Text {
+                    id: errorText
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: 14
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.Wrap
+                    text: controller.error
+                    color: AppColors.danger
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,371 @@
+#include "app_theme.h"
+#include "learner_history.h"
+#include "state_over_backend.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+// QML reports some problems only through the message log.
+void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
+         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
+        g_messages.append(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+// The profile page with each detail view and dialog, the devices, support and legal pages and a
+// legal document, with a real application state over a started backend: they load and paint
+// without QML warnings in both palettes, in German, English and Arabic and at the narrowest
+// window; the rows open their pages on the navigation stack; the dialogs answer the keyboard.
+class TestProfileViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<StateOverBackend> m_session;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QList<QQmlError> m_warnings;
+
+    std::unique_ptr<QQuickWindow> load(const QString &view, QSize size = {1024, 800})
+    {
+        const QString source =
+            u"import QtQuick\nimport QtQuick.Controls\nimport Morvik.Ui\nimport Morvik.State\n"
+            u"import Morvik.Devices\nimport Morvik.Support\nimport Morvik.Legal\n"
+            u"import Morvik.Profile\n"
+            u"Window {\n width: %2; height: %3; visible: true\n color: AppColors.bgDarkest\n"
+            u" LayoutMirroring.enabled: AppState.rightToLeft\n"
+            u" LayoutMirroring.childrenInherit: true\n"
+            u" LegalController { id: legal }\n"
+            u" %1\n}\n"_s.arg(view)
+                .arg(size.width())
+                .arg(size.height());
+        QQmlComponent component(m_engine.get());
+        component.setData(source.toUtf8(), QUrl(u"qrc:/test/ProfileScene.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning().noquote() << component.errorString();
+        return window;
+    }
+
+    static QString page(const QString &type)
+    {
+        return u"%1 { objectName: \"view\"; anchors.fill: parent; focus: true }"_s.arg(type);
+    }
+
+    static QString stacked(const QString &type)
+    {
+        return u"StackView { id: stack; objectName: \"view\"; anchors.fill: parent; focus: true\n"
+               u" initialItem: %1 {}\n Component.onCompleted: Nav.stack = stack\n"
+               u" Component.onDestruction: Nav.stack = null }"_s.arg(type);
+    }
+
+    static QQuickItem *find(QQuickItem *under, const QString &name)
+    {
+        const QList<QQuickItem *> children = under->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *view(QQuickWindow *window) { return find(window->contentItem(), u"view"_s); }
+
+    static QObject *controllerOf(QQuickItem *item)
+    {
+        return item ? item->property("controller").value<QObject *>() : nullptr;
+    }
+
+    static QQuickItem *currentPage(QQuickWindow *window)
+    {
+        return view(window)->property("currentItem").value<QQuickItem *>();
+    }
+
+    static QString focusedName(QQuickWindow *window)
+    {
+        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+    }
+
+    /// Finds an item inside the window's popups as well (dialogs live in the overlay).
+    static QQuickItem *findAnywhere(QQuickWindow *window, const QString &name)
+    {
+        return find(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                        : window->contentItem(),
+                    name);
+    }
+
+    void useLanguage(const QString &lang)
+    {
+        if (m_session->state->lang() == lang)
+            return;
+        AppState::ProfileUpdate update;
+        update.language = lang;
+        run(m_session->state->updateProfile(update));
+    }
+
+    bool noWarnings()
+    {
+        for (const auto &warning : std::as_const(m_warnings))
+            qWarning().noquote() << warning.toString();
+        return m_warnings.isEmpty() && g_messages.isEmpty();
+    }
+
+    static bool paints(QQuickWindow *window) { return !window->grabWindow().isNull(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<Backend>(roomyBackendSettings());
+        QVERIFY(m_backend->start());
+        m_session = std::make_unique<StateOverBackend>(*m_backend);
+        QVERIFY(m_session->signUp(u"views@example.org"_s));
+        bookLearningWeek(*m_session->state);
+        AppState::setInstance(m_session->state.get());
+
+        QQuickStyle::setStyle(u"Basic"_s);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        m_engine->setOutputWarningsToStandardError(true);
+        connect(m_engine.get(), &QQmlEngine::warnings, this,
+                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
+        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        m_engine.reset();
+        AppState::setInstance(nullptr);
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        g_messages.clear();
+        AppTheme::use(false);
+        useLanguage(u"en"_s);
+    }
+
+    void loadsCleanly_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QSize>("size");
+        const QList<std::pair<const char *, QString>> scenes{
+            {"profile list", page(u"ProfilePage"_s)},
+            {"profile on top", u"ProfilePage { objectName: \"view\"; anchors.fill: parent; "
+                               u"showBack: true }"_s},
+            {"profile account", page(u"ProfilePage"_s)},
+            {"profile goal", page(u"ProfilePage"_s)},
+            {"profile design", page(u"ProfilePage"_s)},
+            {"profile security", page(u"ProfilePage"_s)},
+            {"profile dialogs", page(u"ProfilePage"_s)},
+            {"devices", page(u"DevicesPage"_s)},
+            {"support", page(u"SupportPage"_s)},
+            {"legal", page(u"LegalPage"_s)},
+            {"legal document",
+             u"LegalDocumentPage { objectName: \"view\"; anchors.fill: parent; "
+             u"docTitle: legal.documents[1].title; docHtml: legal.documents[1].html }"_s},
+        };
+        for (const auto &[name, scene] : scenes) {
+            const QString tag = QString::fromLatin1(name);
+            const QString section = tag.startsWith(u"profile "_s) ? tag.mid(8) : QString();
+            for (const bool light : {false, true}) {
+                for (const char *lang : {"en", "de", "ar"}) {
+                    QTest::addRow("%s %s %s", name, light ? "light" : "dark", lang)
+                        << scene << section << light << QString::fromLatin1(lang)
+                        << QSize(1024, 800);
+                }
+            }
+            QTest::addRow("%s narrow", name)
+                << scene << section << false << u"de"_s << QSize(360, 560);
+        }
+    }
+    void loadsCleanly()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, section);
+        QFETCH(bool, light);
+        QFETCH(QString, lang);
+        QFETCH(QSize, size);
+        useLanguage(lang);
+        AppTheme::use(light);
+        auto window = load(scene, size);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QObject *controller = controllerOf(view(window.get()));
+        if (scene.startsWith(u"DevicesPage"_s)) {
+            QVERIFY(controller);
+            QTRY_VERIFY(!controller->property("loading").toBool());
+            QVERIFY(controller->property("devices").toList().size() >= 1);
+        }
+        if (section == u"dialogs"_s) {
+            for (const char *dialog : {"name", "password", "delete"}) {
+                QMetaObject::invokeMethod(controller, "openDialog",
+                                          Q_ARG(QString, QString::fromLatin1(dialog)));
+                QTRY_VERIFY(findAnywhere(window.get(), u"cancel"_s));
+                QVERIFY(paints(window.get()));
+                QMetaObject::invokeMethod(controller, "closeDialog");
+            }
+        } else if (!section.isEmpty() && section != u"list"_s && section != u"on top"_s) {
+            QMetaObject::invokeMethod(controller, "open", Q_ARG(QString, section));
+            QCOMPARE(controller->property("section").toString(), section);
+        }
+        QVERIFY(paints(window.get()));
+        AppTheme::use(!light); // and again after a palette switch
+        QVERIFY(paints(window.get()));
+        QVERIFY(noWarnings());
+    }
+
+    void theHeaderAndTheStatistics()
+    {
+        useLanguage(u"de"_s);
+        auto window = load(page(u"ProfilePage"_s));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *profile = view(window.get());
+        QCOMPARE(find(profile, u"headerName"_s)->property("text").toString(), u"views"_s);
+        QCOMPARE(find(profile, u"avatarLetter"_s)->property("text").toString(), u"V"_s);
+        QVERIFY(find(profile, u"figure-accuracy"_s)->isVisible());
+        QVERIFY(find(profile, u"badge-early_bird"_s));
+        QCOMPARE(find(profile, u"category-goal"_s)->property("subtitle").toString(),
+                 u"30 XP pro Tag"_s);
+        QVERIFY(noWarnings());
+    }
+
+    void theRowsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("controllerType");
+        QTest::newRow("devices") << u"devices"_s << u"DevicesController"_s;
+        QTest::newRow("support") << u"support"_s << u"SupportController"_s;
+        QTest::newRow("legal") << u"legal"_s << u"LegalController"_s;
+    }
+    void theRowsOpenTheirPages()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, controllerType);
+        auto window = load(stacked(u"ProfilePage"_s));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *stack = view(window.get());
+        const auto settled = [stack] { return !stack->property("busy").toBool(); };
+        QMetaObject::invokeMethod(controllerOf(currentPage(window.get())), "activate",
+                                  Q_ARG(QString, row));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QObject *opened = controllerOf(currentPage(window.get()));
+        QVERIFY(opened);
+        QVERIFY(opened->inherits(controllerType.toLatin1()));
+
+        // Back with the keyboard: the back arrow has the focus or gets it by Tab.
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        find(currentPage(window.get()), u"back"_s)->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        QVERIFY(noWarnings());
+    }
+
+    void aDocumentOpensFromTheLegalPage()
+    {
+        useLanguage(u"de"_s);
+        auto window = load(stacked(u"LegalPage"_s));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QQuickItem *stack = view(window.get());
+        QQuickItem *legalPage = currentPage(window.get());
+        QVERIFY(find(legalPage, u"warning"_s)->isVisible());
+        QVERIFY(find(find(legalPage, u"document-terms"_s), u"unfinished"_s)->isVisible());
+        find(legalPage, u"document-terms"_s)->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QQuickItem *document = currentPage(window.get());
+        QCOMPARE(find(document, u"title"_s)->property("text").toString(), u"Nutzungsbedingungen"_s);
+        QVERIFY(find(document, u"body"_s)->property("text").toString().contains(u"«"_s));
+        QVERIFY(noWarnings());
+    }
+
+    void theNameDialogAnswersTheKeyboard()
+    {
+        auto window = load(page(u"ProfilePage"_s));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QObject *controller = controllerOf(view(window.get()));
+
+        // Escape closes without saving.
+        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"name"_s));
+        QTRY_COMPARE(focusedName(window.get()), u"nameField"_s);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(controller->property("dialog").toString(), QString());
+
+        // Enter saves the typed name.
+        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"name"_s));
+        QTRY_COMPARE(focusedName(window.get()), u"nameField"_s);
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const char c : {'G', 'r', 'a', 'c', 'e'})
+            QTest::keyClick(window.get(), c);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(controller->property("dialog").toString(), QString());
+        QTRY_COMPARE(m_session->state->profile()->name(), u"Grace"_s);
+        QTRY_COMPARE(controller->property("displayName").toString(), u"Grace"_s);
+        QVERIFY(noWarnings());
+    }
+
+    void thePasswordDialogsTabOrder()
+    {
+        auto window = load(page(u"ProfilePage"_s));
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QObject *controller = controllerOf(view(window.get()));
+        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"password"_s));
+        QTRY_COMPARE(focusedName(window.get()), u"currentPassword"_s);
+        for (const QString &next :
+             {u"newPassword"_s, u"cancel"_s, u"save"_s, u"currentPassword"_s}) {
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            QCOMPARE(focusedName(window.get()), next);
+        }
+        // Enter in the first field moves on rather than sending half a form.
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(focusedName(window.get()), u"newPassword"_s);
+        QCOMPARE(controller->property("dialog").toString(), u"password"_s);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(controller->property("dialog").toString(), QString());
+        QVERIFY(noWarnings());
+    }
+};
+
+QTEST_MAIN(TestProfileViews)
+#include "tst_profile_views.moc"
