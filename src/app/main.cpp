@@ -5,12 +5,14 @@
 #include "config/app_settings.h"
 #include "embedded_backend.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -24,17 +26,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Fires once the window has shown its first frame.
+class FirstFrame : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool shown = false;
+    void markShown()
+    {
+        if (shown)
+            return;
+        shown = true;
+        emit arrived();
+    }
+
+signals:
+    void arrived();
+};
+
 // Finds the backend (starting the bundled one unless a hosted one is set), restores the
 // session and lets the state choose the screen. Without a stored session the login shows at
 // once while the backend comes up; with one, the splash shows until the profile is loaded.
+// The bundled backend is started only after the first frame, so it takes nothing from it.
 QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &client,
-                                 EmbeddedBackend *embedded, AppState &state)
+                                 EmbeddedBackend *embedded, AppState &state, FirstFrame &firstFrame)
 {
     const bool signedIn = co_await client.restore();
     if (!signedIn) {
         co_await client.initialize();
         state.start();
     }
+    if (!firstFrame.shown)
+        co_await qCoro(&firstFrame, &FirstFrame::arrived);
     if (embedded) {
         const EmbeddedBackend::Started started = co_await embedded->start();
         if (!started.error.isEmpty()) {
@@ -55,6 +79,13 @@ QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &cli
 
 int main(int argc, char *argv[])
 {
+    // The scene graph's default 2048 x 1024 atlas costs 8 MB of memory with software OpenGL for
+    // a handful of small icons; a smaller one grows when it has to.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") &&
+        !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Morvik"_s);
     QGuiApplication::setApplicationName(u"morvik_learning"_s);
@@ -86,14 +117,25 @@ int main(int argc, char *argv[])
     };
     QObject::connect(&state, &AppState::changed, &app, follow);
 
+    // Before the window is built: without a stored session the state is on the login at once,
+    // so the first page built is the one shown (the backend comes up meanwhile).
+    FirstFrame firstFrame;
+    connectBackend(settings, client, embedded.get(), state, firstFrame);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/"_s);
     engine.load(QUrl(u"qrc:/Morvik/Root/Main.qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;
-
-    connectBackend(settings, client, embedded.get(), state);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (window)
+        QObject::connect(window, &QQuickWindow::frameSwapped, &firstFrame, &FirstFrame::markShown,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        firstFrame.markShown();
     const int code = app.exec();
     AppState::setInstance(nullptr);
     return code;
 }
+
+#include "main.moc"
