@@ -1,5 +1,6 @@
 #include "motion.h"
 
+#include <QPainter>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,42 @@ QImage blurred(const QImage &image, double sigma)
         boxPass(tmp, src, r, false);
     }
     return src;
+}
+
+int shadowScale(double sigmaPixels)
+{
+    return std::clamp(int(sigmaPixels / 3), 1, 4);
+}
+
+QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
+                   const QList<ShadowLayer> &layers, bool downscale)
+{
+    QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter out(&result);
+    out.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const ShadowLayer &s : layers) {
+        const double sigma = blurRadiusToSigma(s.blur) * dpr;
+        const int f = downscale ? shadowScale(sigma) : 1;
+        const QSize small((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f);
+        QImage layer(small, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter l(&layer);
+            l.setRenderHint(QPainter::Antialiasing);
+            l.scale(dpr / f, dpr / f);
+            l.setPen(Qt::NoPen);
+            l.setBrush(s.color);
+            const QRectF r =
+                box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
+            if (r.width() > 0 && r.height() > 0)
+                l.drawRoundedRect(r, radius, radius);
+        }
+        out.drawImage(QRectF(0, 0, small.width() * f, small.height() * f),
+                      blurred(layer, sigma / f));
+    }
+    out.end();
+    return result;
 }
 
 } // namespace Motion

@@ -79,4 +79,20 @@ QImage blurred(const QImage &image, double sigma);
 /// Flutter-style blur radius to the Gaussian sigma it stands for.
 double blurRadiusToSigma(double blurRadius);
 
+// Box shadows.
+struct ShadowLayer
+{
+    QColor color;
+    double offsetY = 0;
+    double blur = 0; // blur radius, as in blurRadiusToSigma
+    double spread = 0;
+};
+/// How much smaller than the output a layer blurred with `sigmaPixels` may be drawn: a wide blur
+/// holds no detail a quarter-size image would lose.
+int shadowScale(double sigmaPixels);
+/// The shadows of a rounded rectangle `box` (logical units) in an image of `pixels`.
+/// `downscale` draws wide blurs at reduced size and scales them up.
+QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
+                   const QList<ShadowLayer> &layers, bool downscale = true);
+
 } // namespace Motion

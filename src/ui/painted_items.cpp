@@ -394,33 +394,17 @@ void BoxShadow::paint(QPainter *painter)
         return;
     if (m_cache.isNull() || m_cacheSize != pixels) {
         const double m = margin();
-        const QRectF target(m, m, width() - 2 * m, height() - 2 * m);
-        QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
-        result.fill(Qt::transparent);
-        QPainter out(&result);
+        QList<Motion::ShadowLayer> layers;
         for (const QVariant &v : m_shadows) {
             const QVariantMap s = v.toMap();
-            QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-            layer.fill(Qt::transparent);
-            {
-                QPainter l(&layer);
-                l.setRenderHint(QPainter::Antialiasing);
-                l.scale(dpr, dpr);
-                l.setPen(Qt::NoPen);
-                l.setBrush(s.value(QStringLiteral("color")).value<QColor>());
-                const double spread = s.value(QStringLiteral("spread")).toDouble();
-                const QRectF r = target.adjusted(-spread, -spread, spread, spread)
-                                     .translated(0, s.value(QStringLiteral("offsetY")).toDouble());
-                if (r.width() > 0 && r.height() > 0)
-                    l.drawRoundedRect(r, m_radius, m_radius);
-            }
-            const double sigma =
-                Motion::blurRadiusToSigma(s.value(QStringLiteral("blur")).toDouble()) * dpr;
-            out.drawImage(0, 0, Motion::blurred(layer, sigma));
+            layers.append({s.value(QStringLiteral("color")).value<QColor>(),
+                           s.value(QStringLiteral("offsetY")).toDouble(),
+                           s.value(QStringLiteral("blur")).toDouble(),
+                           s.value(QStringLiteral("spread")).toDouble()});
         }
-        out.end();
-        result.setDevicePixelRatio(dpr);
-        m_cache = result;
+        m_cache = Motion::shadowImage(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
+                                      m_radius, layers);
+        m_cache.setDevicePixelRatio(dpr);
         m_cacheSize = pixels;
     }
     painter->drawImage(QPointF(0, 0), m_cache);

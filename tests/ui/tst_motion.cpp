@@ -218,6 +218,54 @@ private slots:
         QVERIFY(std::abs(total - 255) < 40); // rounding only
     }
 
+    void shadowScale_data()
+    {
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("contact shadow") << blurRadiusToSigma(3) << 1;
+        QTest::newRow("just below 3") << 2.99 << 1;
+        QTest::newRow("raised, blur 16") << blurRadiusToSigma(16) << 3;
+        QTest::newRow("card, blur 28") << blurRadiusToSigma(28) << 4;
+        QTest::newRow("card at 2x") << blurRadiusToSigma(28) * 2 << 4;
+    }
+    void shadowScale()
+    {
+        QFETCH(double, sigma);
+        QFETCH(int, scale);
+        QCOMPARE(Motion::shadowScale(sigma), scale);
+    }
+
+    // Drawing wide blurs small and scaling them up looks the same as drawing them full size.
+    void downscaledShadowMatchesFullSize_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("card, 1x") << 1.0 << QSize(430, 330);
+        QTest::newRow("card, 2x, odd size") << 2.0 << QSize(861, 661);
+    }
+    void downscaledShadowMatchesFullSize()
+    {
+        QFETCH(double, dpr);
+        QFETCH(QSize, pixels);
+        const QList<ShadowLayer> layers = {{QColor::fromRgba(0x66000000), 14, 28, -8},
+                                           {QColor::fromRgba(0x2E000000), 1, 3, 0}};
+        const QRectF box(65, 65, pixels.width() / dpr - 130, pixels.height() / dpr - 130);
+        const QImage fast = shadowImage(pixels, dpr, box, 16, layers, true);
+        const QImage exact = shadowImage(pixels, dpr, box, 16, layers, false);
+        QCOMPARE(fast.size(), pixels);
+        int worst = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(fast.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(exact.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(a[x]) - qAlpha(b[x])));
+        }
+        QVERIFY2(worst <= 6, qPrintable(QString::number(worst))); // of 255: invisible
+        // And there is a shadow: dark under the box, nothing in the corner.
+        QVERIFY(qAlpha(exact.pixel(pixels.width() / 2, pixels.height() / 2)) > 80);
+        QCOMPARE(qAlpha(fast.pixel(0, 0)), 0);
+    }
+
     // Sample points of each glyph on its 100 x 100 grid: what must be drawn where.
     void glyphs_data()
     {
