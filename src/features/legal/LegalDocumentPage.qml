@@ -84,7 +84,7 @@ FocusScope {
                 selectByMouse: true
                 activeFocusOnTab: true
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
+                // The documents are German: their lines start on the left in every layout.
                 text: root.docHtml
                 textFormat: TextEdit.RichText
                 color: AppColors.textSecondary

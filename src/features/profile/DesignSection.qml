@@ -57,6 +57,7 @@ Column {
 
                 // A small picture of the palette: window background, a card and an accent line.
                 Rectangle {
+                    anchors.left: parent.left
                     width: 64
                     height: 44
                     radius: 10

@@ -254,7 +254,7 @@ Column {
                     required property var modelData
                     objectName: "badge-" + modelData.id
                     width: badgeFlow.tileWidth
-                    height: badgeColumn.implicitHeight + 24
+                    height: 92 // room for a title of two lines, so that the rows line up
                     radius: 14
                     color: modelData.earned
                            ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)

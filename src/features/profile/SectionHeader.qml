@@ -18,6 +18,7 @@ Column {
     AbstractButton {
         id: back
         objectName: "sectionBack"
+        anchors.left: parent.left // at the start of the line, also right to left
         leftPadding: 6
         rightPadding: 12
         topPadding: 8

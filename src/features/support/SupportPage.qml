@@ -202,6 +202,9 @@ FocusScope {
                         width: parent.width
                         label: AppState.t("contactEmail")
                         placeholderText: AppState.t("contactEmailHint")
+                        // Start-aligned like the rest of the page, also for an address in a
+                        // right-to-left layout (an explicit alignment is mirrored).
+                        horizontalAlignment: TextInput.AlignLeft
                         text: controller.email
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         onTextEdited: controller.email = text

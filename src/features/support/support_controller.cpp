@@ -12,6 +12,7 @@ void SupportController::setState(AppState *state)
         return;
     m_state = state;
     emit stateChanged();
+    emit imageChanged(); // the photo button's text is in the learner's language
     if (m_state && m_state->profile())
         setEmail(m_state->profile()->email());
 }
