@@ -350,6 +350,7 @@ private slots:
         QCOMPARE(rows(l, u"user_items"_s, u"user_id=eq."_s + uid).size(), 2);
         QCOMPARE(rows(l, u"profiles"_s, u"id=eq."_s + uid).size(), 1);
         const QMap<QString, int> otherBefore = storedRows(m_backend->dataDir(), other.uid());
+        const QString token = l.session->accessToken();
 
         l.controller->openDialog(u"delete"_s);
         run(l.controller->deleteAccountAsync(u"secret-1"_s));
@@ -361,6 +362,12 @@ private slots:
         const QMap<QString, int> gone{
             {u"users"_s, 0}, {u"profiles"_s, 0}, {u"user_items"_s, 0}, {u"user_devices"_s, 0}};
         QCOMPARE(storedRows(m_backend->dataDir(), uid), gone);
+        // The learner's last token opens nothing any more.
+        for (const QString &table : {u"profiles"_s, u"user_items"_s, u"user_devices"_s}) {
+            const HttpReply reply =
+                m_backend->request("GET", u"/rest/v1/%1?select=*"_s.arg(table), {}, token);
+            QCOMPARE(reply.status, 401);
+        }
         QCOMPARE(passwordGrant(l.email, u"secret-1"_s), 400);
         // The other learner keeps everything.
         QCOMPARE(storedRows(m_backend->dataDir(), other.uid()), otherBefore);
