@@ -20,6 +20,13 @@ Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;

@@ -13,6 +13,13 @@ Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
@@ -154,6 +161,9 @@ private slots:
         QCOMPARE(m_state->profile()->language(), u"de"_s);
         QCOMPARE(m_state->profile()->learningStyle(), u"Schritt für Schritt in kleinen Häppchen"_s);
         QVERIFY(m_state->profile()->onboardingComplete());
+        // The home shell greets the learner by name.
+        QTRY_VERIFY(item(u"learnerName"_s));
+        QCOMPARE(item(u"learnerName"_s)->property("text").toString(), u"Lena"_s);
     }
 
     void signOutAndBackIn()

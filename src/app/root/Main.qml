@@ -4,6 +4,7 @@ import Morvik.Ui
 import Morvik.State
 import Morvik.Auth
 import Morvik.Onboarding
+import Morvik.Home
 
 // The window. Its root shows the splash, the sign-in screens, the onboarding or the signed-in
 // page, as the state decides.
@@ -45,6 +46,6 @@ ApplicationWindow {
     Component { id: splash; SplashLoader {} }
     Component { id: login; LoginFlow {} }
     Component { id: onboarding; OnboardingPage {} }
-    Component { id: home; SignedInPage {} }
+    Component { id: home; HomeRoot {} }
     Component { id: failed; StartupFailedPage {} }
 }

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.impl
+import Morvik.Ui
+
+// Today's points against the goal, and the level with its bar.
+GlassCard {
+    id: root
+
+    property var controller
+
+    glow: controller.goalReached
+    padding: 18
+
+    RowLayout {
+        width: root.width - 2 * root.padding
+        spacing: 18
+
+        ProgressRing {
+            objectName: "goalRing"
+            Layout.preferredWidth: 64
+            Layout.preferredHeight: 64
+            strokeWidth: 7
+            value: root.controller.goalProgress
+
+            IconImage {
+                anchors.centerIn: parent
+                source: root.controller.goalReached ? "qrc:/icons/check.svg" : "qrc:/icons/bolt.svg"
+                sourceSize: Qt.size(24, 24)
+                color: root.controller.goalReached ? AppColors.success : AppColors.accentLight
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                text: root.controller.goalTitle
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "goalFigure"
+                text: root.controller.goalFigure
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 22
+                font.weight: Font.ExtraBold
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                Text {
+                    text: root.controller.levelLabel
+                    color: AppColors.accentLight
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Rectangle {
+                    id: track
+                    Layout.fillWidth: true
+                    height: 6
+                    radius: 3
+                    color: AppColors.surfaceHigh
+
+                    Rectangle {
+                        id: fill
+                        height: parent.height
+                        radius: 3
+                        color: AppColors.accent
+                        width: 0
+                        // Grows from empty when shown, and to each new value after.
+                        Component.onCompleted: width = Qt.binding(() => track.width * root.controller.levelProgress)
+                        Behavior on width { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
+                        anchors.left: parent.left
+                    }
+                }
+                Text {
+                    text: root.controller.levelFigure
+                    color: AppColors.textMuted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+}

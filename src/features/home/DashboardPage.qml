@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+import Morvik.Home
+
+// The learner's overview. Shows nothing until there is a profile.
+Item {
+    id: root
+
+    signal avatarTapped
+    signal entryOpened(string key)
+
+    // Form factors follow the window, not the space left beside the sidebar.
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    readonly property bool mobile: Responsive.isMobile(windowWidth)
+    property alias controller: dashboard
+
+    DashboardController {
+        id: dashboard
+        state: AppState
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: dashboard.hasProfile
+        contentWidth: width
+        contentHeight: column.implicitHeight + 18 + (root.mobile ? 110 : 24)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: (flick.width - width) / 2
+            y: 18
+            width: Math.min(flick.width - 40, Responsive.contentMaxWidth(1100))
+            spacing: 18
+
+            // Top bar: the avatar on the trailing side.
+            Avatar {
+                objectName: "avatar"
+                Layout.alignment: Qt.AlignRight
+                letter: dashboard.avatarLetter
+                onTapped: root.avatarTapped()
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Text {
+                        objectName: "greeting"
+                        text: dashboard.greeting + ","
+                        color: AppColors.textSecondary
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 18
+                    }
+                    GradientText {
+                        objectName: "learnerName"
+                        Layout.fillWidth: true
+                        text: dashboard.displayName
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 30
+                        font.weight: Font.ExtraBold
+                        wrapMode: Text.NoWrap
+                        elide: Text.ElideRight
+                    }
+                }
+                StreakBadge {
+                    objectName: "streakBadge"
+                    streak: dashboard.streak
+                    reached: dashboard.goalReached
+                    label: AppState.t("dashboardStreak")
+                }
+            }
+
+            DailyGoalCard {
+                Layout.fillWidth: true
+                controller: dashboard
+            }
+
+            ReviewCard {
+                objectName: "reviewCard"
+                Layout.fillWidth: true
+                visible: dashboard.showReviewCard
+                controller: dashboard
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    text: AppState.t("recentTopics")
+                    color: AppColors.textPrimary
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
+                }
+                Text {
+                    visible: dashboard.recentTopics.length === 0
+                    text: AppState.t("noRecent")
+                    color: AppColors.textMuted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    visible: dashboard.recentTopics.length > 0
+                    spacing: 8
+                    Repeater {
+                        model: dashboard.recentTopics
+                        TopicChip {
+                            required property var modelData
+                            text: modelData.text
+                            hasCourse: modelData.hasCourse
+                        }
+                    }
+                }
+            }
+
+            Text {
+                Layout.topMargin: 6
+                text: AppState.t("startNew")
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.Bold
+            }
+            EntryGrid {
+                objectName: "startModes"
+                Layout.fillWidth: true
+                cells: Responsive.gridColumns(root.windowWidth)
+                entries: dashboard.startModes
+                onOpened: key => root.entryOpened(key)
+            }
+
+            Text {
+                Layout.topMargin: 6
+                text: AppState.t("modules")
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.Bold
+            }
+            EntryGrid {
+                objectName: "modules"
+                Layout.fillWidth: true
+                cells: Responsive.gridColumns(root.windowWidth)
+                entries: dashboard.modules
+                onOpened: key => root.entryOpened(key)
+            }
+        }
+    }
+}

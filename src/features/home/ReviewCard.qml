@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.impl
+import Morvik.Ui
+
+// Cards of the review deck: how many are due, or that nothing is.
+GlassCard {
+    id: root
+
+    property var controller
+    readonly property bool due: controller.dueCount > 0
+
+    glow: due
+    padding: 16
+    interactive: due && controller.canStartReview
+    opacity: due && !controller.canStartReview ? 0.85 : 1
+
+    Rectangle {
+        // The card's border, stronger while reviews wait.
+        parent: root
+        anchors.fill: parent
+        radius: 16
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, root.due ? 0.5 : 0.18)
+    }
+
+    RowLayout {
+        width: root.width - 2 * root.padding
+        spacing: 14
+
+        Rectangle {
+            Layout.preferredWidth: 46
+            Layout.preferredHeight: 46
+            radius: 13
+            color: AppColors.iconTile
+            IconImage {
+                anchors.centerIn: parent
+                source: root.due ? "qrc:/icons/replay.svg" : "qrc:/icons/done-all.svg"
+                sourceSize: Qt.size(24, 24)
+                color: root.due ? AppColors.accentLight : AppColors.textMuted
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "reviewTitle"
+                Layout.fillWidth: true
+                text: root.controller.reviewTitle
+                color: AppColors.textPrimary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.controller.reviewLine
+                color: AppColors.textSecondary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        MorvikGlyph {
+            visible: root.due
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            glyph: RGlyph.Arrow
+            color: root.controller.canStartReview ? AppColors.accentLight : AppColors.textMuted
+            mirrored: root.LayoutMirroring.enabled
+        }
+    }
+}

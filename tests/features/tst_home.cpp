@@ -1,0 +1,355 @@
+#include "app_theme.h"
+#include "dashboard_controller.h"
+#include "home_shell_controller.h"
+#include "state_over_backend.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
+         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
+        g_messages.append(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+Exercise exercise(const QString &prompt)
+{
+    return Exercise::build(u"lektion:zellen"_s, ExerciseType::shortAnswer, prompt, u"x"_s);
+}
+
+QQuickItem *find(QQuickItem *under, const QString &name)
+{
+    const QList<QQuickItem *> children = under->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The home shell and the dashboard, with a real application state over a started backend.
+class TestHome : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<StateOverBackend> m_session;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QList<QQmlError> m_warnings;
+
+    AppState &state() { return *m_session->state; }
+
+    void setProfile(const std::function<void(AppState::ProfileUpdate &)> &change)
+    {
+        AppState::ProfileUpdate update;
+        change(update);
+        run(state().updateProfile(update));
+    }
+
+    std::unique_ptr<QQuickWindow> load(const QString &view, QSize size)
+    {
+        const QString source =
+            u"import QtQuick\nimport Morvik.Ui\nimport Morvik.State\n"
+            u"import Morvik.Home\nWindow {\n width: %2; height: %3; "
+            u"visible: true\n color: AppColors.bgDarkest\n"
+            u" LayoutMirroring.enabled: AppState.rightToLeft\n"
+            u" LayoutMirroring.childrenInherit: true\n"
+            u" %1 { objectName: \"view\"; anchors.fill: parent }\n}\n"_s.arg(view)
+                .arg(size.width())
+                .arg(size.height());
+        QQmlComponent component(m_engine.get());
+        component.setData(source.toUtf8(), QUrl(u"qrc:/test/HomeScene.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning().noquote() << component.errorString();
+        return window;
+    }
+
+    bool noWarnings()
+    {
+        for (const auto &warning : std::as_const(m_warnings))
+            qWarning().noquote() << warning.toString();
+        for (const auto &message : std::as_const(g_messages))
+            qWarning().noquote() << message;
+        return m_warnings.isEmpty() && g_messages.isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<Backend>(roomyBackendSettings());
+        QVERIFY(m_backend->start());
+        m_session = std::make_unique<StateOverBackend>(*m_backend);
+        QVERIFY(m_session->signUp(u"home@example.org"_s));
+        AppState::setInstance(m_session->state.get());
+
+        QQuickStyle::setStyle(u"Basic"_s);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/"_s);
+        connect(m_engine.get(), &QQmlEngine::warnings, this,
+                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
+        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        m_engine.reset();
+        AppState::setInstance(nullptr);
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        g_messages.clear();
+        AppTheme::use(false);
+    }
+
+    void greeting_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("midnight") << QTime(0, 0) << u"greetingMorning"_s;
+        QTest::newRow("10:59") << QTime(10, 59) << u"greetingMorning"_s;
+        QTest::newRow("11:00") << QTime(11, 0) << u"greetingDay"_s;
+        QTest::newRow("17:59") << QTime(17, 59) << u"greetingDay"_s;
+        QTest::newRow("18:00") << QTime(18, 0) << u"greetingEvening"_s;
+        QTest::newRow("23:59") << QTime(23, 59) << u"greetingEvening"_s;
+    }
+    void greeting()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, key);
+        QCOMPARE(DashboardController::greetingKey(time), key);
+    }
+
+    void shellNavigation()
+    {
+        HomeShellController shell;
+        QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
+        shell.select(HomeShellController::Projects); // not part of this build: ignored
+        QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
+        shell.step(1);
+        QCOMPARE(shell.index(), int(HomeShellController::Profile));
+        shell.step(1); // wraps, past the courses page
+        QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
+        shell.step(-1);
+        QCOMPARE(shell.index(), int(HomeShellController::Profile));
+        shell.toggleAsk();
+        QVERIFY(shell.askOpen());
+    }
+
+    void dashboardFigures()
+    {
+        setProfile([](auto &u) {
+            u.name = u""_s;
+            u.language = u"de"_s;
+        });
+        DashboardController dashboard;
+        dashboard.setState(&state());
+        dashboard.setNow(QDateTime(QDate::currentDate(), QTime(18, 30)));
+        QCOMPARE(dashboard.greeting(), u"Guten Abend"_s);
+        QCOMPARE(dashboard.displayName(), u"Morvik"_s);
+        QCOMPARE(dashboard.avatarLetter(), u"M"_s);
+        QVERIFY(!dashboard.showReviewCard()); // no cards yet: no review card
+        QCOMPARE(dashboard.recentTopics(), QVariantList());
+
+        setProfile([](auto &u) { u.name = u"  émile "_s; });
+        QCOMPARE(dashboard.displayName(), u"émile"_s);
+        QCOMPARE(dashboard.avatarLetter(), u"É"_s);
+
+        // Two right answers and one wrong: 22 points today; the one answered wrong goes to the
+        // deck, due tomorrow since it was right on the second try.
+        SessionResult result;
+        result.results = {{exercise(u"Was ist ATP?"_s), true},
+                          {exercise(u"Was ist ein Ribosom?"_s), false},
+                          {exercise(u"Was ist ein Ribosom?"_s), true}};
+        result.completed = true;
+        run(state().finishSessionAt(result, QDateTime::currentDateTime()));
+        dashboard.setNow(QDateTime::currentDateTime());
+        QCOMPARE(dashboard.goalFigure(), u"22 / 30 XP"_s);
+        QCOMPARE(dashboard.goalTitle(), u"Tagesziel"_s);
+        QVERIFY(!dashboard.goalReached());
+        QCOMPARE(dashboard.levelLabel(), u"Level 1"_s);
+        QCOMPARE(dashboard.levelFigure(), u"22/50"_s);
+        QVERIFY(dashboard.showReviewCard());
+        // Nothing is due before tomorrow; two days on, the one card is.
+        QCOMPARE(dashboard.reviewTitle(), u"Nichts fällig. Alles sitzt!"_s);
+        QCOMPARE(dashboard.reviewLine(), u"1 Karten in der Kiste"_s);
+        dashboard.setNow(QDateTime::currentDateTime().addDays(2));
+        QCOMPARE(dashboard.dueCount(), 1);
+        QCOMPARE(dashboard.reviewTitle(), u"1 Wiederholungen fällig"_s);
+        QCOMPARE(dashboard.reviewLine(), u"Deine alten Fehler – jetzt sitzen sie."_s);
+        QVERIFY(!dashboard.canStartReview());
+
+        // A second session carries the day over the goal of 30.
+        SessionResult more;
+        for (int i = 0; i < 3; ++i)
+            more.results.append({exercise(u"Frage %1"_s.arg(i)), true});
+        run(state().finishSessionAt(more, QDateTime::currentDateTime()));
+        dashboard.setNow(QDateTime::currentDateTime());
+        QVERIFY(dashboard.goalReached());
+        QCOMPARE(dashboard.goalTitle(), u"Tagesziel geschafft!"_s);
+        QCOMPARE(dashboard.streak(), 1);
+        QCOMPARE(dashboard.goalProgress(), 1.0);
+    }
+
+    void recentTopicsKnowTheirCourse()
+    {
+        StateOverBackend other(*m_backend);
+        QVERIFY(other.signUp(u"topics@example.org"_s));
+        AppState &s = *other.state;
+        run(s.db().saveItem(s.profile()->id(), u"projects"_s,
+                            QJsonObject{{u"title"_s, u"Zellbiologie"_s}}));
+        run(s.loadProjects());
+        QCOMPARE(s.projects().size(), 1);
+        run(s.addRecentTopic(u"Zellbiologie"_s));
+        run(s.addRecentTopic(u"Gelöschter Kurs"_s));
+        DashboardController dashboard;
+        dashboard.setState(&s);
+        const QVariantList topics = dashboard.recentTopics();
+        QCOMPARE(topics.size(), 2);
+        QCOMPARE(topics.at(0).toMap().value(u"text"_s).toString(), u"Gelöschter Kurs"_s);
+        QVERIFY(!topics.at(0).toMap().value(u"hasCourse"_s).toBool());
+        QCOMPARE(topics.at(1).toMap().value(u"text"_s).toString(), u"Zellbiologie"_s);
+        QVERIFY(topics.at(1).toMap().value(u"hasCourse"_s).toBool());
+    }
+
+    void entryPointsInOrder()
+    {
+        DashboardController dashboard;
+        dashboard.setState(&state());
+        QStringList keys;
+        for (const QVariant &entry : dashboard.startModes() + dashboard.modules())
+            keys.append(entry.toMap().value(u"key"_s).toString());
+        QCOMPARE(keys,
+                 (QStringList{u"startLearn"_s, u"startPractice"_s, u"startBuild"_s, u"module1"_s,
+                              u"module2"_s, u"module3"_s, u"module4"_s, u"module5"_s}));
+        // No entry page is part of this build yet: none of them opens.
+        for (const QVariant &entry : dashboard.startModes() + dashboard.modules())
+            QVERIFY(!entry.toMap().value(u"enabled"_s).toBool());
+    }
+
+    void viewsLoadCleanly_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("width");
+        for (const char *view : {"DashboardPage", "HomeShell"}) {
+            for (const bool light : {false, true}) {
+                for (const char *lang : {"de", "en", "ar"})
+                    QTest::addRow("%s %s %s", view, light ? "light" : "dark", lang)
+                        << QString::fromLatin1(view) << light << QString::fromLatin1(lang) << 1280;
+            }
+            QTest::addRow("%s narrow", view)
+                << QString::fromLatin1(view) << false << u"de"_s << 600;
+        }
+    }
+    void viewsLoadCleanly()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, light);
+        QFETCH(QString, lang);
+        QFETCH(int, width);
+        setProfile([&lang](auto &u) { u.language = lang; });
+        AppTheme::use(light);
+        auto window = load(view, QSize(width, 800));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+        QVERIFY(!window->grabWindow().isNull());
+        AppTheme::use(!light); // a palette switch repaints the open page
+        QTest::qWait(20);
+        QVERIFY(noWarnings());
+    }
+
+    void layoutFollowsTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sidebar");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("699") << 699 << false << 1;
+        QTest::newRow("700") << 700 << true << 2;
+        QTest::newRow("1099") << 1099 << true << 2;
+        QTest::newRow("1100") << 1100 << true << 3;
+    }
+    void layoutFollowsTheWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sidebar);
+        QFETCH(int, columns);
+        auto window = load(u"HomeShell"_s, QSize(width, 800));
+        QVERIFY(window);
+        QQuickItem *root = window->contentItem();
+        QCOMPARE(find(root, u"sidebar"_s)->isVisible(), sidebar);
+        QCOMPARE(find(root, u"bottomBar"_s)->isVisible(), !sidebar);
+        QCOMPARE(find(root, u"askButton"_s)->isVisible(), !sidebar);
+        QTRY_VERIFY(find(root, u"modules"_s));
+        QCOMPARE(find(root, u"modules"_s)->property("columns").toInt(), columns);
+        QVERIFY(noWarnings());
+    }
+
+    void textFollowsTheLanguageAtOnce()
+    {
+        setProfile([](auto &u) { u.language = u"de"_s; });
+        auto window = load(u"DashboardPage"_s, QSize(1024, 800));
+        QVERIFY(window);
+        QQuickItem *root = window->contentItem();
+        const auto greeting = [root] { return find(root, u"greeting"_s)->property("text"); };
+        const QString german = greeting().toString();
+        QVERIFY(german.startsWith(u"Guten"_s) || german.startsWith(u"Hallo"_s));
+        setProfile([](auto &u) { u.language = u"en"_s; });
+        QTRY_VERIFY(!greeting().toString().startsWith(u"Guten"_s));
+        QVERIFY(greeting().toString() != german);
+    }
+
+    void keyboardSwitchesPages()
+    {
+        auto window = load(u"HomeShell"_s, QSize(1280, 800));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->requestActivate();
+        QQuickItem *shell = find(window->contentItem(), u"view"_s);
+        QObject *controller = shell->property("shell").value<QObject *>();
+        QVERIFY(controller);
+        QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+        QTRY_COMPARE(controller->property("index").toInt(), 2);
+        QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier); // the courses: not yet
+        QCOMPARE(controller->property("index").toInt(), 2);
+        QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+        QTRY_COMPARE(controller->property("index").toInt(), 1);
+        QVERIFY(noWarnings());
+    }
+};
+
+QTEST_MAIN(TestHome)
+#include "tst_home.moc"
