@@ -314,7 +314,14 @@ private slots:
         QCOMPARE(find(root, u"bottomBar"_s)->isVisible(), !sidebar);
         QCOMPARE(find(root, u"askButton"_s)->isVisible(), !sidebar);
         QTRY_VERIFY(find(root, u"modules"_s));
-        QCOMPARE(find(root, u"modules"_s)->property("columns").toInt(), columns);
+        QQuickItem *grid = find(root, u"modules"_s);
+        // The window decides the columns; a page too narrow for them shows fewer, never
+        // cards narrower than 220.
+        QCOMPARE(grid->property("cells").toInt(), columns);
+        QTRY_VERIFY(grid->width() > 0);
+        const int shown = grid->property("columns").toInt();
+        QVERIFY(shown >= 1 && shown <= columns);
+        QVERIFY(shown == 1 || (grid->width() - (shown - 1) * 14) / shown >= 220);
         QVERIFY(noWarnings());
     }
 
