@@ -170,6 +170,12 @@ double blurRadiusToSigma(double blurRadius)
 
 namespace {
 
+// The radius of the three box passes that approximate a Gaussian of this sigma.
+int boxRadius(double sigma)
+{
+    return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
 // One box pass of radius r, along rows or along columns, over premultiplied ARGB pixels.
 // Works on raw rows: QImage's per-pixel accessors would check for sharing on every call.
 void boxPass(const QImage &src, QImage &dst, int r, bool horizontal)
@@ -216,7 +222,7 @@ QImage blurred(const QImage &image, double sigma)
     if (sigma <= 0 || src.isNull())
         return src;
     // Three box passes with this radius approximate a Gaussian of the given sigma.
-    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int r = boxRadius(sigma);
     QImage tmp(src.size(), src.format());
     for (int pass = 0; pass < 3; ++pass) {
         boxPass(src, tmp, r, true);
@@ -225,37 +231,75 @@ QImage blurred(const QImage &image, double sigma)
     return src;
 }
 
-int shadowScale(double sigmaPixels)
+namespace {
+
+// One layer, drawn and blurred at the size of the whole image.
+QImage blurredLayer(QSize size, const QRectF &shape, double radius, const QColor &color,
+                    double sigma)
 {
-    return std::clamp(int(sigmaPixels / 3), 1, 4);
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter l(&layer);
+        l.setRenderHint(QPainter::Antialiasing);
+        l.setPen(Qt::NoPen);
+        l.setBrush(color);
+        if (shape.width() > 0 && shape.height() > 0)
+            l.drawRoundedRect(shape, radius, radius);
+    }
+    return blurred(layer, sigma);
 }
 
+} // namespace
+
 QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
-                   const QList<ShadowLayer> &layers, bool downscale)
+                   const QList<ShadowLayer> &layers, bool fast)
 {
     QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter out(&result);
-    out.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double rad = radius * dpr;
     for (const ShadowLayer &s : layers) {
         const double sigma = blurRadiusToSigma(s.blur) * dpr;
-        const int f = downscale ? shadowScale(sigma) : 1;
-        const QSize small((pixels.width() + f - 1) / f, (pixels.height() + f - 1) / f);
-        QImage layer(small, QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
-        {
-            QPainter l(&layer);
-            l.setRenderHint(QPainter::Antialiasing);
-            l.scale(dpr / f, dpr / f);
-            l.setPen(Qt::NoPen);
-            l.setBrush(s.color);
-            const QRectF r =
-                box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
-            if (r.width() > 0 && r.height() > 0)
-                l.drawRoundedRect(r, radius, radius);
+        const QRectF logical =
+            box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
+        const QRectF shape(logical.topLeft() * dpr, logical.size() * dpr);
+        if (shape.width() <= 0 || shape.height() <= 0)
+            continue;
+        // A blurred rounded rectangle is the same along its straight edges: blur a copy whose
+        // edges are just long enough for the corners, and stretch its middle row and column
+        // to the full size (nine slices). Far less to blur, and the same pixels.
+        const int reach = sigma > 0 ? 3 * boxRadius(sigma) : 0;
+        const int corner = int(std::ceil(rad)) + reach + 2;
+        const int nx = int(std::floor(shape.width() - (2 * corner + 1)));
+        const int ny = int(std::floor(shape.height() - (2 * corner + 1)));
+        if (!fast || nx < 0 || ny < 0) {
+            out.drawImage(0, 0, blurredLayer(pixels, shape, rad, s.color, sigma));
+            continue;
         }
-        out.drawImage(QRectF(0, 0, small.width() * f, small.height() * f),
-                      blurred(layer, sigma / f));
+        const int x0 = int(std::floor(shape.x())) - reach;
+        const int y0 = int(std::floor(shape.y())) - reach;
+        const QRectF smallShape(shape.x() - x0, shape.y() - y0, shape.width() - nx,
+                                shape.height() - ny);
+        const QSize smallSize(int(std::ceil(smallShape.right())) + reach + 1,
+                              int(std::ceil(smallShape.bottom())) + reach + 1);
+        const QImage small = blurredLayer(smallSize, smallShape, rad, s.color, sigma);
+        const int sx = reach + corner; // a column and a row inside the straight edges
+        const int sy = reach + corner;
+        const int w = smallSize.width();
+        const int h = smallSize.height();
+        // Columns: [0, sx) as they are, sx stretched over nx + 1, (sx, w) shifted by nx.
+        const int xs[3][3] = {{0, sx, 0}, {sx, 1, nx + 1}, {sx + 1, w - sx - 1, 0}};
+        const int ys[3][3] = {{0, sy, 0}, {sy, 1, ny + 1}, {sy + 1, h - sy - 1, 0}};
+        for (const auto &cx : xs) {
+            const int tx = x0 + (cx[0] <= sx ? cx[0] : cx[0] + nx);
+            const int tw = cx[2] ? cx[2] : cx[1];
+            for (const auto &cy : ys) {
+                const int ty = y0 + (cy[0] <= sy ? cy[0] : cy[0] + ny);
+                const int th = cy[2] ? cy[2] : cy[1];
+                out.drawImage(QRect(tx, ty, tw, th), small, QRect(cx[0], cy[0], cx[1], cy[1]));
+            }
+        }
     }
     out.end();
     return result;

@@ -87,12 +87,10 @@ struct ShadowLayer
     double blur = 0; // blur radius, as in blurRadiusToSigma
     double spread = 0;
 };
-/// How much smaller than the output a layer blurred with `sigmaPixels` may be drawn: a wide blur
-/// holds no detail a quarter-size image would lose.
-int shadowScale(double sigmaPixels);
-/// The shadows of a rounded rectangle `box` (logical units) in an image of `pixels`.
-/// `downscale` draws wide blurs at reduced size and scales them up.
+/// The shadows of a rounded rectangle `box` (logical units) in an image of `pixels`. `fast`
+/// blurs a small copy and stretches its straight parts; without it every layer is blurred at
+/// full size (the reference the fast way is tested against).
 QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
-                   const QList<ShadowLayer> &layers, bool downscale = true);
+                   const QList<ShadowLayer> &layers, bool fast = true);
 
 } // namespace Motion

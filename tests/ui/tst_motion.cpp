@@ -218,38 +218,26 @@ private slots:
         QVERIFY(std::abs(total - 255) < 40); // rounding only
     }
 
-    void shadowScale_data()
-    {
-        QTest::addColumn<double>("sigma");
-        QTest::addColumn<int>("scale");
-        QTest::newRow("contact shadow") << blurRadiusToSigma(3) << 1;
-        QTest::newRow("just below 3") << 2.99 << 1;
-        QTest::newRow("raised, blur 16") << blurRadiusToSigma(16) << 3;
-        QTest::newRow("card, blur 28") << blurRadiusToSigma(28) << 4;
-        QTest::newRow("card at 2x") << blurRadiusToSigma(28) * 2 << 4;
-    }
-    void shadowScale()
-    {
-        QFETCH(double, sigma);
-        QFETCH(int, scale);
-        QCOMPARE(Motion::shadowScale(sigma), scale);
-    }
-
-    // Drawing wide blurs small and scaling them up looks the same as drawing them full size.
-    void downscaledShadowMatchesFullSize_data()
+    // The nine-slice shadow gives the pixels of blurring every layer at full size.
+    void fastShadowMatchesFullSize_data()
     {
         QTest::addColumn<double>("dpr");
         QTest::addColumn<QSize>("pixels");
-        QTest::newRow("card, 1x") << 1.0 << QSize(430, 330);
-        QTest::newRow("card, 2x, odd size") << 2.0 << QSize(861, 661);
+        QTest::addColumn<double>("margin");
+        QTest::newRow("card, 1x") << 1.0 << QSize(430, 330) << 65.0;
+        QTest::newRow("card, 2x, odd size") << 2.0 << QSize(861, 661) << 65.0;
+        QTest::newRow("card, 1.25x, fractional edges") << 1.25 << QSize(517, 389) << 65.3;
+        QTest::newRow("too small to slice") << 1.0 << QSize(150, 140) << 65.0;
     }
-    void downscaledShadowMatchesFullSize()
+    void fastShadowMatchesFullSize()
     {
         QFETCH(double, dpr);
         QFETCH(QSize, pixels);
+        QFETCH(double, margin);
         const QList<ShadowLayer> layers = {{QColor::fromRgba(0x66000000), 14, 28, -8},
                                            {QColor::fromRgba(0x2E000000), 1, 3, 0}};
-        const QRectF box(65, 65, pixels.width() / dpr - 130, pixels.height() / dpr - 130);
+        const QRectF box(margin, margin, pixels.width() / dpr - 2 * margin,
+                         pixels.height() / dpr - 2 * margin);
         const QImage fast = shadowImage(pixels, dpr, box, 16, layers, true);
         const QImage exact = shadowImage(pixels, dpr, box, 16, layers, false);
         QCOMPARE(fast.size(), pixels);
@@ -260,9 +248,9 @@ private slots:
             for (int x = 0; x < pixels.width(); ++x)
                 worst = std::max(worst, std::abs(qAlpha(a[x]) - qAlpha(b[x])));
         }
-        QVERIFY2(worst <= 6, qPrintable(QString::number(worst))); // of 255: invisible
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
         // And there is a shadow: dark under the box, nothing in the corner.
-        QVERIFY(qAlpha(exact.pixel(pixels.width() / 2, pixels.height() / 2)) > 80);
+        QVERIFY(qAlpha(exact.pixel(pixels.width() / 2, pixels.height() / 2)) > 30);
         QCOMPARE(qAlpha(fast.pixel(0, 0)), 0);
     }
 
