@@ -10,6 +10,9 @@
 #   BENCH_HOLD        seconds each program keeps running after its first frame (default 2)
 #   BENCH_TIMEOUT     seconds to wait for a first frame before a run counts as failed (default 30)
 #   BENCH_CHECK_RUNS  app runs under strace for the backend-order check (default 3, 0 = none)
+#   BENCH_CACHE       cold (default): every run on an empty cache folder, as at the very first
+#                     start; warm: each program keeps its cache folder (Qt's and Mesa's shader
+#                     caches) from its warm-up run on, as at every later start
 #
 # Each run starts the program on a fresh HOME/XDG folder (no stored session, so the app's first
 # page is the login), takes the time from the exec to the end of the first rendered frame from
@@ -33,6 +36,8 @@ RUNS=${BENCH_RUNS:-7}
 HOLD=${BENCH_HOLD:-2}
 FRAME_TIMEOUT=${BENCH_TIMEOUT:-30}
 CHECK_RUNS=${BENCH_CHECK_RUNS:-3}
+CACHE_MODE=${BENCH_CACHE:-cold}
+[[ $CACHE_MODE == cold || $CACHE_MODE == warm ]] || { echo "run-startup-bench: BENCH_CACHE is cold or warm" >&2; exit 1; }
 
 die() { echo "run-startup-bench: $*" >&2; exit 1; }
 log() { echo "-- $*" >&2; }
@@ -110,13 +115,20 @@ QT_RULES+=$'\n'"qt.scenegraph.time.renderloop.debug=true"
 QT_PATTERN="%{time yyyy-MM-dd HH:mm:ss.zzz}|%{category}|%{message}"
 
 # Sets up a fresh home for one run in folder $1 and exports it with the Qt variables.
-# Setting: $2 = default | software.
+# Setting: $2 = default | software; $3 the program (bare | app), whose cache folder a warm run
+# keeps.
 prepare_env() {
-    local dir=$1 setting=$2
+    local dir=$1 setting=$2 name=${3:-}
     mkdir -p "$dir/home" "$dir/config" "$dir/data" "$dir/runtime"
     chmod 700 "$dir/runtime"
     export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
     export XDG_RUNTIME_DIR="$dir/runtime"
+    if [[ $CACHE_MODE == warm && -n $name ]]; then
+        mkdir -p "$WORK/cache-$setting-$name"
+        export XDG_CACHE_HOME="$WORK/cache-$setting-$name"
+    else
+        unset XDG_CACHE_HOME
+    fi
     # No session bus: the app keeps its (here absent) session in a file instead of the keychain.
     unset DBUS_SESSION_BUS_ADDRESS
     export QT_LOGGING_RULES="$QT_RULES" QT_MESSAGE_PATTERN="$QT_PATTERN"
@@ -228,7 +240,7 @@ run_once() {
     case $name in bare) exe=$BARE ;; app) exe=$APP ;; esac
     dir=$(mktemp -d "$WORK/run.XXXXXX")
     (
-        prepare_env "$dir" "$setting"
+        prepare_env "$dir" "$setting" "$name"
         printf '%s\n' "$EPOCHREALTIME" > "$dir/t0"
         exec "$exe" > "$dir/stdout" 2> "$dir/qt.log"
     ) &
@@ -384,7 +396,7 @@ echo "- Commit: $(git -C "$REPO_DIR" rev-parse --short HEAD 2> /dev/null || echo
 echo "- Machine: $(nproc) CPUs, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
     "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) RAM, kernel $(uname -r)"
 echo "- Qt ${qt_version:-?}, Xvfb 1200x800x24, $RUNS runs per program and setting after one warm-up run," \
-    "held ${HOLD}s after the first frame"
+    "held ${HOLD}s after the first frame; caches: $CACHE_MODE"
 echo "- Load average (1, 5, 15 min) before the runs: $LOAD_BEFORE; after: $(cut -d' ' -f1-3 /proc/loadavg)" \
     "(other work on the machine makes the runs noisier)"
 echo

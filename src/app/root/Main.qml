@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
-import Morvik.Auth
-import Morvik.Onboarding
-import Morvik.Home
 
 // The window. Its root shows the splash, the sign-in screens, the onboarding or the signed-in
 // page, as the state decides.
@@ -23,16 +20,18 @@ ApplicationWindow {
     LayoutMirroring.enabled: AppState.rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // Each screen is loaded by address when it is due, so that starting the window compiles
+    // only what it shows first, not every page of the app.
     Loader {
         anchors.fill: parent
         focus: true // the shown page's first field gets the keyboard
-        sourceComponent: {
+        source: {
             switch (AppState.screen) {
-            case AppState.Splash: return splash
-            case AppState.Login: return login
-            case AppState.Onboarding: return onboarding
-            case AppState.Home: return home
-            default: return failed
+            case AppState.Splash: return "qrc:/Morvik/Root/SplashLoader.qml"
+            case AppState.Login: return "qrc:/Morvik/Auth/LoginFlow.qml"
+            case AppState.Onboarding: return "qrc:/Morvik/Onboarding/OnboardingPage.qml"
+            case AppState.Home: return "qrc:/Morvik/Home/HomeRoot.qml"
+            default: return "qrc:/Morvik/Root/StartupFailedPage.qml"
             }
         }
     }
@@ -43,9 +42,4 @@ ApplicationWindow {
         function onNotice(message) { snack.show(message) }
     }
 
-    Component { id: splash; SplashLoader {} }
-    Component { id: login; LoginFlow {} }
-    Component { id: onboarding; OnboardingPage {} }
-    Component { id: home; HomeRoot {} }
-    Component { id: failed; StartupFailedPage {} }
 }
