@@ -8,17 +8,13 @@
 #include "../support/scripted_provider.h"
 #include "app_theme.h"
 #include "guide_steps_model.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
@@ -28,53 +24,6 @@ Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Scene
-{
-    QString name;
-    QString qml;
-    std::function<bool(QQuickWindow *, QQuickItem *view)> prepare;
-};
-
-QQuickItem *findItem(QQuickItem *under, const QString &name)
-{
-    const QList<QQuickItem *> children = under->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QObject *objectProperty(QObject *object, const char *name)
-{
-    return object->property(name).value<QObject *>();
-}
-
-std::unique_ptr<QQuickWindow> show(QQmlEngine &engine, const QString &scene)
-{
-    const QString source = u"import QtQuick\n"
-                           u"import QtQuick.Controls\n"
-                           u"import Morvik.Ui\n"
-                           u"import Morvik.State\n"
-                           u"import Morvik.Assistant\n"
-                           u"import Morvik.Session\n"
-                           u"Window {\n"
-                           u"    width: 1280; height: 900; visible: true\n"
-                           u"    color: AppColors.bgDarkest\n"
-                           u"    LayoutMirroring.enabled: AppState.rightToLeft\n"
-                           u"    LayoutMirroring.childrenInherit: true\n"
-                           u"    %1\n"
-                           u"}\n"_s.arg(scene);
-    QQmlComponent component(&engine);
-    component.setData(source.toUtf8(), QUrl(u"qrc:/shots/Scene.qml"_s));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window)
-        qWarning().noquote() << component.errorString();
-    return window;
-}
 
 // A module page's stand-in content, so that the frame has something to hold.
 const QString kModule =
@@ -93,15 +42,14 @@ const QString kModule =
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QString out = qEnvironmentVariable("MORVIK_SHOTS_DIR");
-    if (out.isEmpty()) {
-        qWarning("Set MORVIK_SHOTS_DIR to the folder for the screenshots.");
+    ShotRunner shots;
+    if (!shots.readEnvironment())
         return 2;
-    }
-    QDir().mkpath(out);
-    const QString only = qEnvironmentVariable("MORVIK_SHOTS_ONLY");
+    shots.imports = {u"QtQuick"_s,      u"QtQuick.Controls"_s, u"Morvik.Ui"_s,
+                     u"Morvik.State"_s, u"Morvik.Assistant"_s, u"Morvik.Session"_s};
+    shots.url = QUrl(u"qrc:/shots/Scene.qml"_s);
+    shots.settleMs = 2000; // entrances and counters settle
 
-    QQuickStyle::setStyle(u"Basic"_s);
     AppTheme::use(false);
     ScriptedProvider provider;
     if (!provider.listen())
@@ -120,8 +68,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppState::setInstance(session.state.get());
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
 
     const auto askScene = [&provider](QQuickWindow *, QQuickItem *view) {
         QObject *c = objectProperty(view, "controller");
@@ -174,22 +120,19 @@ int main(int argc, char *argv[])
         return true;
     };
 
-    const QList<Scene> scenes = {
-        {u"ask"_s,
-         u"Item { anchors.fill: parent; ParticleBackground { anchors.fill: parent }\n"
-         u"  AskPanel { objectName: \"view\"; width: 360; anchors.right: parent.right;\n"
-         u"             anchors.top: parent.top; anchors.bottom: parent.bottom } }"_s,
-         askScene},
-        {u"ask-empty"_s,
-         u"Item { anchors.fill: parent; ParticleBackground { anchors.fill: parent }\n"
-         u"  AskPanel { objectName: \"view\"; width: 360; anchors.right: parent.right;\n"
-         u"             anchors.top: parent.top; anchors.bottom: parent.bottom } }"_s,
-         {}},
-        {u"scaffold"_s, kModule, {}},
-        {u"sheet"_s, kModule, sheetScene},
-        {u"session"_s, u"SessionCompletePage { objectName: \"view\"; anchors.fill: parent }"_s,
-         sessionScene},
-        {u"session-end"_s, u"SessionCompletePage { objectName: \"view\"; anchors.fill: parent }"_s,
+    const QString askPanel =
+        u"Item { anchors.fill: parent; ParticleBackground { anchors.fill: parent }\n"
+        u"  AskPanel { objectName: \"view\"; width: 360; anchors.right: parent.right;\n"
+        u"             anchors.top: parent.top; anchors.bottom: parent.bottom } }"_s;
+    const QList<Shot> scenes = {
+        {u"ask"_s, askPanel, {}, askScene},
+        {u"ask-empty"_s, askPanel, {}, {}},
+        {u"scaffold"_s, kModule, {}, {}},
+        {u"sheet"_s, kModule, {}, sheetScene},
+        {u"session"_s, viewItem(u"SessionCompletePage"_s), {}, sessionScene},
+        {u"session-end"_s,
+         viewItem(u"SessionCompletePage"_s),
+         {},
          [sessionScene](QQuickWindow *window, QQuickItem *view) {
              sessionScene(window, view);
              QTest::qWait(100);
@@ -200,38 +143,7 @@ int main(int argc, char *argv[])
          }},
     };
 
-    int saved = 0;
-    for (const QString &lang : {u"de"_s, u"ar"_s, u"en"_s}) {
-        AppState::ProfileUpdate update;
-        update.language = lang;
-        run(session.state->updateProfile(update));
-        for (const bool light : {false, true}) {
-            if (lang == u"en"_s && light)
-                continue; // English once
-            AppTheme::use(light);
-            for (const Scene &scene : scenes) {
-                if (!scene.name.contains(only))
-                    continue;
-                auto window = show(engine, scene.qml);
-                if (!window || !QTest::qWaitForWindowExposed(window.get()))
-                    return 1;
-                QQuickItem *view = findItem(window->contentItem(), u"view"_s);
-                if (!view)
-                    return 1;
-                if (scene.prepare && !scene.prepare(window.get(), view)) {
-                    qWarning("Preparing %s failed.", qPrintable(scene.name));
-                    return 1;
-                }
-                QTest::qWait(2000); // entrances and counters settle
-                const QString file =
-                    u"%1/%2-%3-%4.png"_s.arg(out, scene.name, light ? u"light"_s : u"dark"_s, lang);
-                if (!window->grabWindow().save(file))
-                    return 1;
-                ++saved;
-            }
-        }
-    }
-    AppState::setInstance(nullptr);
-    qInfo("%d screenshots in %s", saved, qPrintable(out));
-    return 0;
+    return shots.shoot(*session.state,
+                       {{u"de"_s, {false, true}}, {u"ar"_s, {false, true}}, {u"en"_s, {false}}},
+                       scenes);
 }

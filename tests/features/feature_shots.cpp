@@ -6,15 +6,12 @@
 //   MORVIK_SHOTS_ONLY=<text>      only the scenes whose name contains the text
 // Run it on a display, e.g. xvfb-run -a -s "-screen 0 1280x900x24" morvik-feature-shots.
 #include "app_theme.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <functional>
 
@@ -27,30 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Scene
-{
-    QString name;
-    QString view;
-    std::function<void(QQuickWindow *, QObject *controller)> prepare;
-};
-
-QQuickItem *findItem(QQuickItem *under, const QString &name)
-{
-    const QList<QQuickItem *> children = under->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// The controller the shown page made for itself.
-QObject *controllerOf(QQuickWindow *window)
+QObject *controllerOf(QQuickItem *view)
 {
-    QQuickItem *view = findItem(window->contentItem(), u"view"_s);
-    if (view && view->inherits("QQuickStackView"))
+    if (view->inherits("QQuickStackView"))
         view = view->property("currentItem").value<QQuickItem *>();
     if (!view)
         return nullptr;
@@ -62,29 +39,21 @@ QObject *controllerOf(QQuickWindow *window)
     return nullptr;
 }
 
-std::unique_ptr<QQuickWindow> show(QQmlEngine &engine, const QString &view, QSize size)
+/// A scene of `type`, prepared through the controller of its page; every page has one.
+Shot scene(const QString &name, const QString &type,
+           const std::function<void(QObject *controller)> &prepare = {})
 {
-    const QString source = uR"(
-import QtQuick
-import Morvik.Ui
-import Morvik.State
-import Morvik.Auth
-import Morvik.Onboarding
-Window {
-    width: %2; height: %3; visible: true
-    color: AppColors.bgDarkest
-    LayoutMirroring.enabled: AppState.rightToLeft
-    LayoutMirroring.childrenInherit: true
-    %1 { objectName: "view"; anchors.fill: parent; focus: true }
-})"_s.arg(view)
-                               .arg(size.width())
-                               .arg(size.height());
-    QQmlComponent component(&engine);
-    component.setData(source.toUtf8(), QUrl(u"qrc:/shots/Scene.qml"_s));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window)
-        qWarning().noquote() << component.errorString();
-    return window;
+    return {name, viewItem(type, u"focus: true"_s), QSize(),
+            [name, prepare](QQuickWindow *, QQuickItem *view) {
+                QObject *controller = controllerOf(view);
+                if (!controller) {
+                    qWarning("No controller on %s.", qPrintable(name));
+                    return false;
+                }
+                if (prepare)
+                    prepare(controller);
+                return true;
+            }};
 }
 
 } // namespace
@@ -92,20 +61,15 @@ Window {
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QString out = qEnvironmentVariable("MORVIK_SHOTS_DIR");
-    if (out.isEmpty()) {
-        qWarning("Set MORVIK_SHOTS_DIR to the folder for the screenshots.");
+    ShotRunner shots;
+    if (!shots.readEnvironment())
         return 2;
-    }
-    QDir().mkpath(out);
-    QSize size(1280, 900);
-    const QStringList given = qEnvironmentVariable("MORVIK_SHOTS_SIZE").split(u'x');
-    if (given.size() == 2)
-        size = QSize(given.at(0).toInt(), given.at(1).toInt());
+    shots.readSize();
+    shots.imports = {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Auth"_s,
+                     u"Morvik.Onboarding"_s};
+    shots.url = QUrl(u"qrc:/shots/Scene.qml"_s);
+    shots.settleMs = 800; // slides and colour changes settle
 
-    const QString only = qEnvironmentVariable("MORVIK_SHOTS_ONLY");
-
-    QQuickStyle::setStyle(u"Basic"_s);
     AppTheme::use(false);
     Backend backend(roomyBackendSettings());
     if (!backend.start()) {
@@ -119,74 +83,41 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppState::setInstance(session.state.get());
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
 
-    const QList<Scene> scenes = {
-        {u"login"_s, u"LoginFlow"_s, {}},
-        {u"login-error"_s, u"LoginFlow"_s,
-         [](QQuickWindow *, QObject *c) {
-             c->setProperty("email", u"known@example.org"_s);
-             c->setProperty("password", u"wrong-password"_s);
-             QMetaObject::invokeMethod(c, "submit");
-             (void)QTest::qWaitFor([c] { return !c->property("error").toString().isEmpty(); },
-                                   10000);
-         }},
-        {u"register"_s, u"RegisterPage"_s, {}},
-        {u"register-checks"_s, u"RegisterPage"_s,
-         [](QQuickWindow *, QObject *c) {
-             c->setProperty("email", u"learner"_s);
-             c->setProperty("password", u"12345"_s);
-             QMetaObject::invokeMethod(c, "toggleObscure");
-             QMetaObject::invokeMethod(c, "submit");
-         }},
-        {u"forgot"_s, u"ForgotPasswordPage"_s, {}},
-        {u"forgot-sent"_s, u"ForgotPasswordPage"_s,
-         [](QQuickWindow *, QObject *c) {
-             c->setProperty("email", u"known@example.org"_s);
-             QMetaObject::invokeMethod(c, "submit");
-             (void)QTest::qWaitFor([c] { return !c->property("busy").toBool(); }, 10000);
-         }},
-        {u"onboarding-0"_s, u"OnboardingPage"_s,
-         [](QQuickWindow *, QObject *c) { c->setProperty("name", u"Ada"_s); }},
-        {u"onboarding-1"_s, u"OnboardingPage"_s,
-         [](QQuickWindow *, QObject *c) {
-             c->setProperty("name", u"Ada"_s);
-             QMetaObject::invokeMethod(c, "next");
-             c->setProperty("learningStyle", u"Geschichten und Vergleiche"_s);
-         }},
+    const QList<Shot> scenes = {
+        scene(u"login"_s, u"LoginFlow"_s),
+        scene(u"login-error"_s, u"LoginFlow"_s,
+              [](QObject *c) {
+                  c->setProperty("email", u"known@example.org"_s);
+                  c->setProperty("password", u"wrong-password"_s);
+                  QMetaObject::invokeMethod(c, "submit");
+                  (void)QTest::qWaitFor([c] { return !c->property("error").toString().isEmpty(); },
+                                        10000);
+              }),
+        scene(u"register"_s, u"RegisterPage"_s),
+        scene(u"register-checks"_s, u"RegisterPage"_s,
+              [](QObject *c) {
+                  c->setProperty("email", u"learner"_s);
+                  c->setProperty("password", u"12345"_s);
+                  QMetaObject::invokeMethod(c, "toggleObscure");
+                  QMetaObject::invokeMethod(c, "submit");
+              }),
+        scene(u"forgot"_s, u"ForgotPasswordPage"_s),
+        scene(u"forgot-sent"_s, u"ForgotPasswordPage"_s,
+              [](QObject *c) {
+                  c->setProperty("email", u"known@example.org"_s);
+                  QMetaObject::invokeMethod(c, "submit");
+                  (void)QTest::qWaitFor([c] { return !c->property("busy").toBool(); }, 10000);
+              }),
+        scene(u"onboarding-0"_s, u"OnboardingPage"_s,
+              [](QObject *c) { c->setProperty("name", u"Ada"_s); }),
+        scene(u"onboarding-1"_s, u"OnboardingPage"_s,
+              [](QObject *c) {
+                  c->setProperty("name", u"Ada"_s);
+                  QMetaObject::invokeMethod(c, "next");
+                  c->setProperty("learningStyle", u"Geschichten und Vergleiche"_s);
+              }),
     };
 
-    int saved = 0;
-    for (const QString &lang : {u"de"_s, u"en"_s, u"ar"_s}) {
-        AppState::ProfileUpdate update;
-        update.language = lang;
-        run(session.state->updateProfile(update));
-        for (const bool light : {false, true}) {
-            AppTheme::use(light);
-            for (const Scene &scene : scenes) {
-                if (!scene.name.contains(only))
-                    continue;
-                auto window = show(engine, scene.view, size);
-                if (!window || !QTest::qWaitForWindowExposed(window.get()))
-                    return 1;
-                QObject *controller = controllerOf(window.get());
-                if (!controller) {
-                    qWarning("No controller on %s.", qPrintable(scene.name));
-                    return 1;
-                }
-                if (scene.prepare)
-                    scene.prepare(window.get(), controller);
-                QTest::qWait(800); // slides and colour changes settle
-                const QString file =
-                    u"%1/%2-%3-%4.png"_s.arg(out, scene.name, light ? u"light"_s : u"dark"_s, lang);
-                if (!window->grabWindow().save(file))
-                    return 1;
-                ++saved;
-            }
-        }
-    }
-    AppState::setInstance(nullptr);
-    qInfo("%d screenshots in %s", saved, qPrintable(out));
-    return 0;
+    return shots.shoot(*session.state, inBothPalettes({u"de"_s, u"en"_s, u"ar"_s}), scenes);
 }

@@ -1,13 +1,11 @@
 #include "../support/scripted_provider.h"
 #include "app_theme.h"
 #include "guide_steps_model.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -19,20 +17,6 @@ Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-// QML reports some problems only through the message log.
-void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
-        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
-         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
-        g_messages.append(text);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
 
 const QString kAskPanel =
     u"AskPanel { objectName: \"view\"; width: 360; height: parent.height; focus: true }"_s;
@@ -55,87 +39,26 @@ QList<GuideStep> sampleSteps()
 // The assistant pieces and the session-complete page with a real application state over a
 // started backend whose AI provider is scripted: they load and paint without QML warnings in
 // both palettes and in German, English and Arabic, and answer the keyboard and the mouse.
-class TestAssistantViews : public QObject
+class TestAssistantViews : public QObject, private QuickViewFixture
 {
     Q_OBJECT
 
     ScriptedProvider m_provider;
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
-    std::unique_ptr<QQmlEngine> m_engine;
-    QList<QQmlError> m_warnings;
 
     std::unique_ptr<QQuickWindow> load(const QString &scene, QSize size = {1024, 800})
     {
-        const QString source = u"import QtQuick\n"
-                               u"import Morvik.Ui\n"
-                               u"import Morvik.State\n"
-                               u"import Morvik.Assistant\n"
-                               u"import Morvik.Session\n"
-                               u"Window {\n"
-                               u"    width: %2; height: %3; visible: true\n"
-                               u"    color: AppColors.bgDarkest\n"
-                               u"    LayoutMirroring.enabled: AppState.rightToLeft\n"
-                               u"    LayoutMirroring.childrenInherit: true\n"
-                               u"    %1\n"
-                               u"}\n"_s.arg(scene)
-                                   .arg(size.width())
-                                   .arg(size.height());
-        QQmlComponent component(m_engine.get());
-        component.setData(source.toUtf8(), QUrl(u"qrc:/test/Scene.qml"_s));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning().noquote() << component.errorString();
-        return window;
-    }
-
-    static QQuickItem *find(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> children = under->childItems();
-        for (QQuickItem *child : children) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    static QQuickItem *view(QQuickWindow *window) { return find(window->contentItem(), u"view"_s); }
-
-    static QObject *objectProperty(QObject *object, const char *name)
-    {
-        return object->property(name).value<QObject *>();
-    }
-
-    static void click(QQuickWindow *window, QQuickItem *item)
-    {
-        QVERIFY(item);
-        QVERIFY(item->isVisible());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    static void type(QQuickWindow *window, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
+        return createScene(*engine,
+                           {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Assistant"_s,
+                            u"Morvik.Session"_s},
+                           scene, size);
     }
 
     void useLanguage(const QString &lang)
     {
-        if (m_session->state->lang() == lang)
-            return;
-        AppState::ProfileUpdate update;
-        update.language = lang;
-        run(m_session->state->updateProfile(update));
-    }
-
-    bool noWarnings()
-    {
-        for (const auto &warning : std::as_const(m_warnings))
-            qWarning().noquote() << warning.toString();
-        return m_warnings.isEmpty() && g_messages.isEmpty();
+        if (m_session->state->lang() != lang)
+            setLearnerLanguage(*m_session->state, lang);
     }
 
     /// The sheet of the scaffold's assistant button, opened and filled with steps.
@@ -169,26 +92,18 @@ private slots:
         QVERIFY(m_session->signUp(u"assistant-views@example.org"_s));
         AppState::setInstance(m_session->state.get());
 
-        QQuickStyle::setStyle(u"Basic"_s);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(u"qrc:/"_s);
-        m_engine->setOutputWarningsToStandardError(true);
-        connect(m_engine.get(), &QQmlEngine::warnings, this,
-                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
-        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+        startQuick();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previousHandler);
-        m_engine.reset();
+        stopQuick();
         AppState::setInstance(nullptr);
     }
 
     void init()
     {
-        m_warnings.clear();
-        g_messages.clear();
+        clearWarnings();
         m_provider.clear();
         AppTheme::use(false);
         useLanguage(u"en"_s);

@@ -1,11 +1,9 @@
 #include "app_theme.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
@@ -15,90 +13,22 @@ Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-// QML reports some problems only through the message log.
-void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
-        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
-         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
-        g_messages.append(text);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
-} // namespace
-
 // The sign-in screens and the onboarding, with a real application state over a started
 // backend: they load and paint without QML warnings in both palettes, in English, German and
 // Arabic (right to left) and at the narrowest window size; keyboard and navigation work.
-class TestFeatureViews : public QObject
+class TestFeatureViews : public QObject, private QuickViewFixture
 {
     Q_OBJECT
 
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
-    std::unique_ptr<QQmlEngine> m_engine;
-    QList<QQmlError> m_warnings;
 
     std::unique_ptr<QQuickWindow> load(const QString &view, QSize size = {1024, 800})
     {
-        const QString source = uR"(
-import QtQuick
-import QtQuick.Controls
-import Morvik.Ui
-import Morvik.State
-import Morvik.Auth
-import Morvik.Onboarding
-Window {
-    width: %2; height: %3; visible: true
-    color: AppColors.bgDarkest
-    LayoutMirroring.enabled: AppState.rightToLeft
-    LayoutMirroring.childrenInherit: true
-    %1 { objectName: "view"; anchors.fill: parent; focus: true }
-})"_s.arg(view)
-                                   .arg(size.width())
-                                   .arg(size.height());
-        QQmlComponent component(m_engine.get());
-        component.setData(source.toUtf8(), QUrl(u"qrc:/test/Scene.qml"_s));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning().noquote() << component.errorString();
-        return window;
-    }
-
-    /// An item by its object name, searched depth-first through the visual tree (delegates
-    /// have no object parent, so findChild would miss them).
-    static QQuickItem *find(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> children = under->childItems();
-        for (QQuickItem *child : children) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    static QQuickItem *view(QQuickWindow *window) { return find(window->contentItem(), u"view"_s); }
-
-    /// The page a stack shows now.
-    static QQuickItem *currentPage(QQuickWindow *window)
-    {
-        return view(window)->property("currentItem").value<QQuickItem *>();
-    }
-
-    static void click(QQuickWindow *window, QQuickItem *item)
-    {
-        QVERIFY(item);
-        QVERIFY(item->isVisible());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return createScene(*engine,
+                           {u"QtQuick"_s, u"QtQuick.Controls"_s, u"Morvik.Ui"_s, u"Morvik.State"_s,
+                            u"Morvik.Auth"_s, u"Morvik.Onboarding"_s},
+                           viewItem(view, u"focus: true"_s), size);
     }
 
     /// The controller a page made for itself.
@@ -112,32 +42,10 @@ Window {
         return nullptr;
     }
 
-    /// Types text into whatever has the focus.
-    static void type(QQuickWindow *window, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-    }
-
-    static QString focusedName(QQuickWindow *window)
-    {
-        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
-    }
-
     void useLanguage(const QString &lang)
     {
-        if (m_session->state->lang() == lang)
-            return;
-        AppState::ProfileUpdate update;
-        update.language = lang;
-        run(m_session->state->updateProfile(update));
-    }
-
-    bool noWarnings()
-    {
-        for (const auto &warning : std::as_const(m_warnings))
-            qWarning().noquote() << warning.toString();
-        return m_warnings.isEmpty() && g_messages.isEmpty();
+        if (m_session->state->lang() != lang)
+            setLearnerLanguage(*m_session->state, lang);
     }
 
 private slots:
@@ -151,26 +59,18 @@ private slots:
         QVERIFY(m_session->signUp(u"views@example.org"_s));
         AppState::setInstance(m_session->state.get());
 
-        QQuickStyle::setStyle(u"Basic"_s);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(u"qrc:/"_s);
-        m_engine->setOutputWarningsToStandardError(true);
-        connect(m_engine.get(), &QQmlEngine::warnings, this,
-                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
-        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+        startQuick();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previousHandler);
-        m_engine.reset();
+        stopQuick();
         AppState::setInstance(nullptr);
     }
 
     void init()
     {
-        m_warnings.clear();
-        g_messages.clear();
+        clearWarnings();
         AppTheme::use(false);
         useLanguage(u"en"_s);
     }

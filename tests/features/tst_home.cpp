@@ -1,13 +1,11 @@
 #include "app_theme.h"
 #include "dashboard_controller.h"
 #include "home_shell_controller.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
@@ -23,47 +21,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
-        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
-         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
-        g_messages.append(text);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
 Exercise exercise(const QString &prompt)
 {
     return Exercise::build(u"lektion:zellen"_s, ExerciseType::shortAnswer, prompt, u"x"_s);
 }
 
-QQuickItem *find(QQuickItem *under, const QString &name)
-{
-    const QList<QQuickItem *> children = under->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // The home shell and the dashboard, with a real application state over a started backend.
-class TestHome : public QObject
+class TestHome : public QObject, private QuickViewFixture
 {
     Q_OBJECT
 
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
-    std::unique_ptr<QQmlEngine> m_engine;
-    QList<QQmlError> m_warnings;
 
     AppState &state() { return *m_session->state; }
 
@@ -76,30 +47,9 @@ class TestHome : public QObject
 
     std::unique_ptr<QQuickWindow> load(const QString &view, QSize size)
     {
-        const QString source =
-            u"import QtQuick\nimport Morvik.Ui\nimport Morvik.State\n"
-            u"import Morvik.Home\nWindow {\n width: %2; height: %3; "
-            u"visible: true\n color: AppColors.bgDarkest\n"
-            u" LayoutMirroring.enabled: AppState.rightToLeft\n"
-            u" LayoutMirroring.childrenInherit: true\n"
-            u" %1 { objectName: \"view\"; anchors.fill: parent }\n}\n"_s.arg(view)
-                .arg(size.width())
-                .arg(size.height());
-        QQmlComponent component(m_engine.get());
-        component.setData(source.toUtf8(), QUrl(u"qrc:/test/HomeScene.qml"_s));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning().noquote() << component.errorString();
-        return window;
-    }
-
-    bool noWarnings()
-    {
-        for (const auto &warning : std::as_const(m_warnings))
-            qWarning().noquote() << warning.toString();
-        for (const auto &message : std::as_const(g_messages))
-            qWarning().noquote() << message;
-        return m_warnings.isEmpty() && g_messages.isEmpty();
+        return createScene(*engine,
+                           {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Home"_s},
+                           viewItem(view), size, QUrl(u"qrc:/test/HomeScene.qml"_s));
     }
 
 private slots:
@@ -111,25 +61,18 @@ private slots:
         QVERIFY(m_session->signUp(u"home@example.org"_s));
         AppState::setInstance(m_session->state.get());
 
-        QQuickStyle::setStyle(u"Basic"_s);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(u"qrc:/"_s);
-        connect(m_engine.get(), &QQmlEngine::warnings, this,
-                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
-        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+        startQuick();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previousHandler);
-        m_engine.reset();
+        stopQuick();
         AppState::setInstance(nullptr);
     }
 
     void init()
     {
-        m_warnings.clear();
-        g_messages.clear();
+        clearWarnings();
         AppTheme::use(false);
     }
 

@@ -1,12 +1,10 @@
 #include "app_theme.h"
 #include "learner_history.h"
+#include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
@@ -18,62 +16,28 @@ Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-// QML reports some problems only through the message log.
-void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
-        (text.contains(u"qrc:/"_s) || text.contains(u".qml"_s) ||
-         QByteArray(context.category ? context.category : "").startsWith("qt.qml")))
-        g_messages.append(text);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
-} // namespace
-
 // The profile page with each detail view and dialog, the devices, support and legal pages and a
 // legal document, with a real application state over a started backend: they load and paint
 // without QML warnings in both palettes, in German, English and Arabic and at the narrowest
 // window; the rows open their pages on the navigation stack; the dialogs answer the keyboard.
-class TestProfileViews : public QObject
+class TestProfileViews : public QObject, private QuickViewFixture
 {
     Q_OBJECT
 
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
-    std::unique_ptr<QQmlEngine> m_engine;
-    QList<QQmlError> m_warnings;
 
     std::unique_ptr<QQuickWindow> load(const QString &view, QSize size = {1024, 800})
     {
-        const QString source =
-            u"import QtQuick\nimport QtQuick.Controls\nimport Morvik.Ui\nimport Morvik.State\n"
-            u"import Morvik.Devices\nimport Morvik.Support\nimport Morvik.Legal\n"
-            u"import Morvik.Profile\n"
-            u"Window {\n width: %2; height: %3; visible: true\n color: AppColors.bgDarkest\n"
-            u" LayoutMirroring.enabled: AppState.rightToLeft\n"
-            u" LayoutMirroring.childrenInherit: true\n"
-            u" LegalController { id: legal }\n"
-            u" %1\n}\n"_s.arg(view)
-                .arg(size.width())
-                .arg(size.height());
-        QQmlComponent component(m_engine.get());
-        component.setData(source.toUtf8(), QUrl(u"qrc:/test/ProfileScene.qml"_s));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window)
-            qWarning().noquote() << component.errorString();
-        return window;
+        return createScene(*engine,
+                           {u"QtQuick"_s, u"QtQuick.Controls"_s, u"Morvik.Ui"_s, u"Morvik.State"_s,
+                            u"Morvik.Devices"_s, u"Morvik.Support"_s, u"Morvik.Legal"_s,
+                            u"Morvik.Profile"_s},
+                           u"LegalController { id: legal }\n    "_s + view, size,
+                           QUrl(u"qrc:/test/ProfileScene.qml"_s));
     }
 
-    static QString page(const QString &type)
-    {
-        return u"%1 { objectName: \"view\"; anchors.fill: parent; focus: true }"_s.arg(type);
-    }
+    static QString page(const QString &type) { return viewItem(type, u"focus: true"_s); }
 
     static QString stacked(const QString &type)
     {
@@ -82,33 +46,9 @@ class TestProfileViews : public QObject
                u" Component.onDestruction: Nav.stack = null }"_s.arg(type);
     }
 
-    static QQuickItem *find(QQuickItem *under, const QString &name)
-    {
-        const QList<QQuickItem *> children = under->childItems();
-        for (QQuickItem *child : children) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    static QQuickItem *view(QQuickWindow *window) { return find(window->contentItem(), u"view"_s); }
-
     static QObject *controllerOf(QQuickItem *item)
     {
         return item ? item->property("controller").value<QObject *>() : nullptr;
-    }
-
-    static QQuickItem *currentPage(QQuickWindow *window)
-    {
-        return view(window)->property("currentItem").value<QQuickItem *>();
-    }
-
-    static QString focusedName(QQuickWindow *window)
-    {
-        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
     }
 
     /// Finds an item inside the window's popups as well (dialogs live in the overlay).
@@ -121,18 +61,8 @@ class TestProfileViews : public QObject
 
     void useLanguage(const QString &lang)
     {
-        if (m_session->state->lang() == lang)
-            return;
-        AppState::ProfileUpdate update;
-        update.language = lang;
-        run(m_session->state->updateProfile(update));
-    }
-
-    bool noWarnings()
-    {
-        for (const auto &warning : std::as_const(m_warnings))
-            qWarning().noquote() << warning.toString();
-        return m_warnings.isEmpty() && g_messages.isEmpty();
+        if (m_session->state->lang() != lang)
+            setLearnerLanguage(*m_session->state, lang);
     }
 
     static bool paints(QQuickWindow *window) { return !window->grabWindow().isNull(); }
@@ -147,26 +77,18 @@ private slots:
         bookLearningWeek(*m_session->state);
         AppState::setInstance(m_session->state.get());
 
-        QQuickStyle::setStyle(u"Basic"_s);
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(u"qrc:/"_s);
-        m_engine->setOutputWarningsToStandardError(true);
-        connect(m_engine.get(), &QQmlEngine::warnings, this,
-                [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
-        g_previousHandler = qInstallMessageHandler(recordQmlMessages);
+        startQuick();
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previousHandler);
-        m_engine.reset();
+        stopQuick();
         AppState::setInstance(nullptr);
     }
 
     void init()
     {
-        m_warnings.clear();
-        g_messages.clear();
+        clearWarnings();
         AppTheme::use(false);
         useLanguage(u"en"_s);
     }
