@@ -9,6 +9,7 @@ AbstractButton {
     property var tapAction: null
     property bool loading: false
     property bool expand: false
+    property bool mirrorIcon: false
     property color color: AppColors.accent
 
     enabled: root.tapAction !== null && !root.loading
@@ -63,6 +64,8 @@ AbstractButton {
                 sourceSize: Qt.size(20, 20)
                 width: 20
                 height: 20
+                // Directional icons (send, arrows) point the reading way.
+                mirror: root.mirrorIcon && root.LayoutMirroring.enabled
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -315,6 +315,7 @@ FocusScope {
                         expand: true
                         text: AppState.t("send")
                         icon.source: "qrc:/icons/send.svg"
+                        mirrorIcon: true
                         loading: controller.sending
                         tapAction: () => controller.send()
                         KeyNavigation.tab: back
