@@ -114,6 +114,14 @@ AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
 
 QString AppTheme::loadFonts()
 {
+    // An installed Inter with every weight we use serves as it is: registering the bundled
+    // copies costs start-up time for the same files. The bundled ones are for systems without.
+    const QStringList installed = QFontDatabase::styles(QStringLiteral("Inter"));
+    bool complete = true;
+    for (const char *style : {"Regular", "Medium", "Semi Bold", "Bold", "Extra Bold"})
+        complete = complete && installed.contains(QLatin1String(style), Qt::CaseInsensitive);
+    if (complete)
+        return QStringLiteral("Inter");
     QString name;
     for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
         const int id = QFontDatabase::addApplicationFont(
