@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
@@ -140,6 +141,9 @@ int main(int argc, char *argv[])
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     else
         firstFrame.markShown();
+    // A window that is not drawn (started minimised, on another workspace) must not hold the
+    // backend back for good.
+    QTimer::singleShot(2000, &firstFrame, &FirstFrame::markShown);
     const int code = app.exec();
     AppState::setInstance(nullptr);
     return code;
