@@ -204,9 +204,15 @@ private slots:
         QCOMPARE(input->property("text").toString(), QString());
         QCOMPARE(controller->property("history").toList().size(), 2);
 
-        // The delete button empties the conversation; the close button asks to be closed.
-        click(window.get(), find(root, u"clear"_s));
-        QVERIFY(controller->property("history").toList().isEmpty());
+        // The delete button empties the conversation; the close button asks to be closed. The
+        // delete button appears with the first message: wait until it is laid out.
+        QQuickItem *clear = find(root, u"clear"_s);
+        QTRY_VERIFY(clear->isVisible() && clear->width() > 0 &&
+                    clear->mapToScene(QPointF(0, 0)).x() > 0);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+        click(window.get(), clear);
+        QTRY_VERIFY(controller->property("history").toList().isEmpty());
         QVERIFY(find(root, u"intro"_s)->isVisible());
         QSignalSpy closing(root, SIGNAL(closeRequested()));
         click(window.get(), find(root, u"close"_s));
