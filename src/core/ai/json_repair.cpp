@@ -73,14 +73,14 @@ bool isTrailingJunk(char c)
 
 namespace JsonRepair {
 
-QByteArray repair(const QByteArray &text, bool *changed)
+QByteArray repair(const QByteArray &text)
 {
     // Copies runs of untouched input at once; most answers need no change at all, and then
     // the input itself is returned without a copy.
     QByteArray out;
     qsizetype copied = 0; // text[0, copied) is in `out`
-    bool edited = false;
-    std::string closers; // expected closing brackets, innermost last
+    bool edited = false;  // something dropped inside the text
+    std::string closers;  // expected closing brackets, innermost last
     bool inString = false;
     const qsizetype n = text.size();
     const char *data = text.constData();
@@ -145,24 +145,14 @@ QByteArray repair(const QByteArray &text, bool *changed)
         out.append(data + copied, n - copied);
     else
         out = text;
-    if (inString) {
+    if (inString)
         out.append('"');
-        edited = true;
-    }
     qsizetype end = out.size();
     while (end > 0 && isTrailingJunk(out.at(end - 1)))
         --end;
-    if (end != out.size()) {
-        out.truncate(end);
-        edited = true;
-    }
-    if (!closers.empty()) {
-        for (auto it = closers.rbegin(); it != closers.rend(); ++it)
-            out.append(*it);
-        edited = true;
-    }
-    if (changed)
-        *changed = edited;
+    out.truncate(end);
+    for (auto it = closers.rbegin(); it != closers.rend(); ++it)
+        out.append(*it);
     return out;
 }
 

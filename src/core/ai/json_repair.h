@@ -26,9 +26,8 @@ QJsonValue extractJson(const QString &text);
 QString repairJson(const QString &text);
 
 namespace JsonRepair {
-/// The repair on UTF-8 bytes (every character it looks at is ASCII). `changed` tells whether
-/// the result differs from the input.
-QByteArray repair(const QByteArray &text, bool *changed = nullptr);
+/// The repair on UTF-8 bytes (every character it looks at is ASCII).
+QByteArray repair(const QByteArray &text);
 /// Parses any JSON value, also a bare scalar at the top. Throws JsonFormatError.
 QJsonValue parse(const QByteArray &utf8);
 } // namespace JsonRepair
