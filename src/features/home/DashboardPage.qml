@@ -15,7 +15,6 @@ Item {
     // Form factors follow the window, not the space left beside the sidebar.
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property bool mobile: Responsive.isMobile(windowWidth)
-    property alias controller: dashboard
 
     DashboardController {
         id: dashboard
@@ -36,7 +35,7 @@ Item {
             id: column
             x: (flick.width - width) / 2
             y: 18
-            width: Math.min(flick.width - 40, Responsive.contentMaxWidth(1100))
+            width: Math.min(flick.width - 40, Responsive.contentMaxWidth(root.windowWidth))
             spacing: 18
 
             // Top bar: the avatar on the trailing side.
