@@ -183,7 +183,7 @@ ApplicationWindow {
                 spacing: 14
                 GlowButton {
                     text: GalleryStrings.t("startLearn")
-                    icon.source: "qrc:/icons/sparkle.svg"
+                    iconSource: "qrc:/icons/sparkle.svg"
                     tapAction: () => snack.show(GalleryStrings.t("resetSent"))
                 }
                 GlowButton { text: GalleryStrings.t("continue") }

@@ -83,9 +83,11 @@ Item {
     MouseArea {
         id: mouse
         anchors.fill: parent
+        // Not there at all unless interactive, so the pointer only changes over tappable cards.
+        visible: root.interactive
         enabled: root.interactive
         hoverEnabled: root.interactive
-        cursorShape: root.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: AppTheme.handCursor
         onPressed: mouseEvent => {
             ripple.cx = mouseEvent.x
             ripple.cy = mouseEvent.y

@@ -1,25 +1,32 @@
 import QtQuick
-import QtQuick.Controls
 import Morvik.Ui
 
-// The primary button. It acts only with a `tapAction` and while not `loading`.
-AbstractButton {
+// The primary button. It acts only with a `tapAction` and while not `loading`. A plain item
+// rather than a control, so that pages showing it (the login first of all) need not load the
+// controls library.
+Item {
     id: root
 
+    property string text
+    property url iconSource
     property var tapAction: null
     property bool loading: false
     property bool expand: false
     property bool mirrorIcon: false
     property color color: AppColors.accent
+    property real leftPadding: 24
+    property real rightPadding: 24
+    readonly property bool pressed: mouse.pressed
+    readonly property bool hovered: mouse.containsMouse
+
+    signal clicked
 
     enabled: root.tapAction !== null && !root.loading
     opacity: root.tapAction !== null ? 1.0 : 0.5
     implicitHeight: 52
-    implicitWidth: Math.max(52, contentItem.implicitWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(52, content.implicitWidth + leftPadding + rightPadding)
     width: root.expand && parent ? parent.width : implicitWidth
-    leftPadding: 24
-    rightPadding: 24
-    focusPolicy: Qt.StrongFocus
+    activeFocusOnTab: true
     scale: root.pressed && root.enabled ? 0.98 : 1.0
 
     Behavior on scale { NumberAnimation { duration: 90 } }
@@ -30,17 +37,25 @@ AbstractButton {
     }
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+    Accessible.onPressAction: root.clicked()
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 12
         color: root.color
-        border.width: root.visualFocus ? 2 : 0
+        border.width: root.activeFocus ? 2 : 0
         border.color: AppColors.textPrimary
     }
 
-    contentItem: Item {
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: root.leftPadding
+        anchors.rightMargin: root.rightPadding
         implicitWidth: root.loading ? 20 : row.implicitWidth
-        implicitHeight: 20
 
         Spinner {
             anchors.centerIn: parent
@@ -57,15 +72,15 @@ AbstractButton {
             spacing: 8
             visible: !root.loading
 
-            Image {
+            SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.icon.source.toString() !== ""
-                source: root.icon.source
-                sourceSize: Qt.size(20, 20)
+                visible: root.iconSource.toString() !== ""
+                source: root.iconSource
                 width: 20
                 height: 20
+                color: AppColors.onAccent
                 // Directional icons (send, arrows) point the reading way.
-                mirror: root.mirrorIcon && root.LayoutMirroring.enabled
+                mirrored: root.mirrorIcon && root.LayoutMirroring.enabled
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -76,5 +91,13 @@ AbstractButton {
                 font.bold: true
             }
         }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: AppTheme.handCursor
+        onClicked: root.clicked()
     }
 }

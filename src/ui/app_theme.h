@@ -57,12 +57,16 @@ class AppTheme : public QObject
     Q_PROPERTY(int fieldPadding MEMBER kFieldPadding CONSTANT)
     Q_PROPERTY(double fieldFocusBorder MEMBER kFieldFocusBorder CONSTANT)
     Q_PROPERTY(int snackRadius MEMBER kSnackRadius CONSTANT)
+    // The pointer over things to click. Qt.PointingHandCursor in a binding would cost the first
+    // page a lookup in the whole Qt namespace (several milliseconds at start-up).
+    Q_PROPERTY(int handCursor MEMBER kHandCursor CONSTANT)
 
 public:
     static constexpr int kFieldRadius = 12;
     static constexpr int kFieldPadding = 16;
     static constexpr double kFieldFocusBorder = 1.4;
     static constexpr int kSnackRadius = 12;
+    static constexpr int kHandCursor = Qt::PointingHandCursor;
 
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);

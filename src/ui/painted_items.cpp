@@ -3,9 +3,12 @@
 #include "app_colors.h"
 #include "motion.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlFile>
 #include <QQuickWindow>
+#include <QSvgRenderer>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -408,4 +411,71 @@ void BoxShadow::paint(QPainter *painter)
         m_cacheSize = pixels;
     }
     painter->drawImage(QPointF(0, 0), m_cache);
+}
+
+SvgIcon::SvgIcon(QQuickItem *parent) : ThemedItem(parent)
+{
+    setImplicitSize(24, 24);
+}
+
+void SvgIcon::setSource(const QUrl &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    m_file = QQmlFile::urlToLocalFileOrQrc(source);
+    update();
+    emit sourceChanged();
+}
+
+namespace {
+
+// The icons are a small fixed set, each parsed once and kept for the whole run.
+QSvgRenderer *svgRenderer(const QString &file)
+{
+    static QHash<QString, QSvgRenderer *> renderers;
+    auto it = renderers.constFind(file);
+    if (it == renderers.constEnd()) {
+        auto *renderer = new QSvgRenderer(file);
+        if (!renderer->isValid()) {
+            delete renderer;
+            renderer = nullptr;
+        }
+        it = renderers.insert(file, renderer);
+    }
+    return *it;
+}
+
+} // namespace
+
+void SvgIcon::paint(QPainter *painter)
+{
+    if (m_file.isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    QSvgRenderer *renderer = svgRenderer(m_file);
+    if (!renderer)
+        return;
+    // Fitted into the item, centred, keeping the icon's proportions.
+    QSizeF size = renderer->defaultSize();
+    if (size.isEmpty())
+        size = QSizeF(width(), height());
+    size.scale(width(), height(), Qt::KeepAspectRatio);
+    const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                     size.height());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    // Drawn apart and then coloured, so the colour replaces the file's own without touching
+    // anything the painter already holds.
+    QImage layer((box.size() * dpr).toSize().expandedTo(QSize(1, 1)),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter shapes(&layer);
+        shapes.setRenderHint(QPainter::Antialiasing);
+        renderer->render(&shapes, QRectF(QPointF(0, 0), box.size()));
+        shapes.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shapes.fillRect(QRectF(QPointF(0, 0), box.size()), color());
+    }
+    mirror(painter);
+    painter->drawImage(box, layer);
 }

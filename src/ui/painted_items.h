@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
+#include <QUrl>
 #include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -227,4 +228,26 @@ private:
     QVariantList m_shadows;
     QImage m_cache;
     QSize m_cacheSize;
+};
+
+/// An icon from an SVG file, every shape of it in `color`. Drawn by the SVG renderer itself rather
+/// than through the image plug-ins, which the first page would otherwise wait for.
+class SvgIcon : public ThemedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+
+public:
+    explicit SvgIcon(QQuickItem *parent = nullptr);
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &source);
+    void paint(QPainter *painter) override;
+
+signals:
+    void sourceChanged();
+
+private:
+    QUrl m_source;
+    QString m_file;
 };

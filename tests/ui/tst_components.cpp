@@ -101,6 +101,11 @@ private slots:
             {"SnackBar", u"SnackBar { Component.onCompleted: show(\"Gespeichert\") }"_s},
             {"BoxShadow",
              u"BoxShadow { width: 100; height: 60; shadows: AppColors.raisedShadows }"_s},
+            {"SvgIcon", u"Row { SvgIcon { source: \"qrc:/icons/mail.svg\" } SvgIcon { width: 40; "
+                        u"height: 20; source: \"qrc:/icons/send.svg\"; mirrored: true } "
+                        u"SvgIcon { source: \"qrc:/icons/none.svg\" } SvgIcon {} "
+                        u"GlowButton { text: \"Senden\"; iconSource: \"qrc:/icons/send.svg\"; "
+                        u"mirrorIcon: true; tapAction: () => {} } }"_s},
         };
         for (const auto &[name, body] : scenes) {
             for (bool light : {false, true}) {
@@ -202,6 +207,36 @@ private slots:
         const QPoint edge = card->mapToScene(QPointF(50, 0)).toPoint();
         QCOMPARE(shot.pixelColor(edge * shot.devicePixelRatio()).rgb(),
                  QColor::fromRgba(0xFFE0DED7).rgb());
+    }
+
+    // The icon's shapes in the item's colour, nothing else; mirrored it points the other way.
+    // The send arrow's upper-left arm is at (4, 5) of its 24 x 24 grid, and (20, 5) is empty.
+    void svgIconPaintsItsShapeInItsColour()
+    {
+        auto window = load(uR"(
+            Rectangle {
+                width: 96; height: 48; color: "black"
+                SvgIcon { objectName: "plain"; width: 48; height: 48; color: "red"
+                          source: "qrc:/icons/send.svg" }
+                SvgIcon { objectName: "mirrored"; x: 48; width: 48; height: 48; color: "red"
+                          source: "qrc:/icons/send.svg"; mirrored: true }
+            })"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto pixel = [&window](int x, int y) {
+            const QImage shot = window->grabWindow();
+            return shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()).rgb();
+        };
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb black = qRgb(0, 0, 0);
+        QCOMPARE(pixel(8, 10), red);
+        QCOMPARE(pixel(40, 10), black);
+        QCOMPARE(pixel(48 + 40, 10), red);
+        QCOMPARE(pixel(48 + 8, 10), black);
+
+        find(window.get(), "plain")->setProperty("color", QColor(Qt::green));
+        QCOMPARE(pixel(8, 10), qRgb(0, 255, 0));
+        QVERIFY(m_warnings.isEmpty());
     }
 };
 

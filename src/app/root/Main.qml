@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
 
 // The window. Its root shows the splash, the sign-in screens, the onboarding or the signed-in
-// page, as the state decides.
-ApplicationWindow {
+// page, as the state decides. A plain window: the controls library is loaded with the first
+// page that uses it, not before the login (the text font comes from the application's).
+Window {
     id: root
 
     width: 1200
@@ -15,7 +15,6 @@ ApplicationWindow {
     visible: true
     title: "morvik_learning"
     color: AppColors.bgDarkest
-    font.family: AppTheme.fontFamily
 
     LayoutMirroring.enabled: AppState.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -41,5 +40,4 @@ ApplicationWindow {
         target: AppState
         function onNotice(message) { snack.show(message) }
     }
-
 }

@@ -147,7 +147,7 @@ Drawer {
                 GlowButton {
                     objectName: "generate"
                     text: AppState.t("generateGuide")
-                    icon.source: "qrc:/icons/sparkle.svg"
+                    iconSource: "qrc:/icons/sparkle.svg"
                     loading: controller.busy
                     tapAction: () => controller.generate()
                 }

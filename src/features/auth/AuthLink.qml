@@ -1,20 +1,42 @@
 import QtQuick
-import QtQuick.Controls
 import Morvik.Ui
 
-// A text link in the light accent colour.
-AbstractButton {
+// A text link in the light accent colour. A plain item rather than a control: the login is the
+// first page of the app and must not wait for the controls library.
+Item {
     id: root
 
+    property string text
     property int alignment: Text.AlignHCenter
+    readonly property bool hovered: mouse.containsMouse
+    readonly property real padding: 4
 
-    padding: 4
-    hoverEnabled: true
-    focusPolicy: Qt.TabFocus
+    signal clicked
+
+    implicitWidth: label.implicitWidth + 2 * padding
+    implicitHeight: label.implicitHeight + 2 * padding
+    activeFocusOnTab: true
+
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Accessible.role: Accessible.Link
+    Accessible.name: root.text
+    Accessible.onPressAction: root.clicked()
 
-    contentItem: Text {
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: "transparent"
+        border.width: root.activeFocus ? 1.4 : 0
+        border.color: AppColors.accent
+    }
+
+    Text {
+        id: label
+        x: root.padding
+        y: root.padding
+        width: root.width - 2 * root.padding
         text: root.text
         wrapMode: Text.Wrap
         horizontalAlignment: root.alignment
@@ -25,14 +47,11 @@ AbstractButton {
         font.underline: root.hovered
     }
 
-    background: Rectangle {
-        radius: 6
-        color: "transparent"
-        border.width: root.visualFocus ? 1.4 : 0
-        border.color: AppColors.accent
-    }
-
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: AppTheme.handCursor
+        onClicked: root.clicked()
     }
 }

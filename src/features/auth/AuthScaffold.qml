@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
 
 // The frame of the sign-in screens: the background, then centred and scrollable, at most 440
 // pixels wide, the logo, the title, an optional subtitle and a glass card with the content.
+// Plain items only (no controls library): the login is the app's first page.
 FocusScope {
     id: root
 
@@ -25,7 +25,6 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
@@ -96,6 +95,53 @@ FocusScope {
                 id: card
                 width: parent.width
                 padding: 24
+            }
+        }
+    }
+
+    // Where the view stands in a page taller than the window; its handle can be dragged.
+    Item {
+        id: track
+        visible: flick.contentHeight > flick.height
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: 12
+
+        Rectangle {
+            id: handle
+            objectName: "scrollHandle"
+            anchors.right: parent.right
+            anchors.rightMargin: 2
+            y: flick.visibleArea.yPosition * track.height
+            width: trackMouse.containsMouse || trackMouse.pressed ? 8 : 4
+            height: flick.visibleArea.heightRatio * track.height
+            radius: width / 2
+            color: AppColors.textMuted
+            opacity: flick.moving || trackMouse.containsMouse || trackMouse.pressed ? 0.8 : 0.35
+
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+
+        MouseArea {
+            id: trackMouse
+            property real grab: 0
+            anchors.fill: parent
+            hoverEnabled: true
+            function scrollTo(handleY) {
+                const span = flick.contentHeight - flick.height
+                flick.contentY = Math.max(0, Math.min(span, handleY / track.height
+                                                              * flick.contentHeight))
+            }
+            onPressed: mouse => {
+                // On the handle it keeps its hold; elsewhere the handle centres on the press.
+                const onHandle = mouse.y >= handle.y && mouse.y <= handle.y + handle.height
+                grab = onHandle ? mouse.y - handle.y : handle.height / 2
+                scrollTo(mouse.y - grab)
+            }
+            onPositionChanged: mouse => {
+                if (pressed)
+                    scrollTo(mouse.y - grab)
             }
         }
     }

@@ -72,8 +72,7 @@ AuthScaffold {
             caption: AppState.t("email")
             iconSource: "qrc:/icons/mail.svg"
             text: controller.email
-            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                              | Qt.ImhNoPredictiveText
+            inputMethodHints: InputHints.Email
             onTextEdited: controller.email = text
             onAccepted: controller.submit()
             KeyNavigation.tab: submitButton

@@ -1,15 +1,16 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 
-// A filled input field with an icon before the text and its caption aligned with the text; a
-// `revealable` field (a password) has an eye button after the text.
-AppTextField {
+// A filled input field with an icon before the text and its caption aligned with the text, the
+// error below; a `revealable` field (a password) has an eye button after the text. Built on
+// TextInput alone: the login is the first page of the app and must not wait for the controls
+// library.
+TextInput {
     id: root
 
     property string caption
     property url iconSource
+    property string errorText
     property bool revealable: false
     property bool revealed: false
 
@@ -18,15 +19,41 @@ AppTextField {
     readonly property bool rightToLeft: root.LayoutMirroring.enabled
     readonly property real leadingSpace: 48
     readonly property real trailingSpace: root.revealable ? 52 : AppTheme.fieldPadding
+    readonly property real errorSpace: root.errorText.length > 0 ? errorLabel.implicitHeight + 8
+                                                                 : 0
     readonly property real boxHeight: root.height - root.errorSpace
 
-    // The caption is ours rather than AppTextField's, so that it starts where the text does.
     // Start-aligned like the rest of the form, also for left-to-right text in a right-to-left
     // layout (an explicit alignment is mirrored, the natural one is not).
     horizontalAlignment: TextInput.AlignLeft
+    verticalAlignment: TextInput.AlignTop
     topPadding: AppTheme.fieldPadding + (root.caption.length > 0 ? 18 : 0)
+    bottomPadding: AppTheme.fieldPadding + root.errorSpace
     leftPadding: root.rightToLeft ? root.trailingSpace : root.leadingSpace
     rightPadding: root.rightToLeft ? root.leadingSpace : root.trailingSpace
+    clip: true
+    activeFocusOnTab: true
+    selectByMouse: true
+    color: AppColors.textPrimary
+    selectionColor: AppColors.accent
+    selectedTextColor: AppColors.onAccent
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 15
+
+    Accessible.role: Accessible.EditableText
+    Accessible.name: root.caption
+    Accessible.passwordEdit: root.echoMode !== TextInput.Normal
+
+    Rectangle {
+        z: -1
+        width: root.width
+        height: root.boxHeight
+        radius: AppTheme.fieldRadius
+        color: AppColors.glassFill
+        border.width: root.activeFocus ? AppTheme.fieldFocusBorder : 1
+        border.color: root.errorText.length > 0 ? AppColors.danger
+                    : root.activeFocus ? AppColors.accent : AppColors.glassBorder
+    }
 
     Text {
         visible: root.caption.length > 0
@@ -43,18 +70,17 @@ AppTextField {
         font.pixelSize: 12
     }
 
-    IconImage {
+    SvgIcon {
         anchors.left: parent.left
         anchors.leftMargin: 16
         y: (root.boxHeight - height) / 2
         width: 20
         height: 20
-        sourceSize: Qt.size(20, 20)
         source: root.iconSource
         color: root.activeFocus ? AppColors.accentLight : AppColors.textMuted
     }
 
-    AbstractButton {
+    Item {
         id: eye
         objectName: "reveal"
         visible: root.revealable
@@ -63,23 +89,46 @@ AppTextField {
         y: (root.boxHeight - height) / 2
         width: 36
         height: 36
-        focusPolicy: Qt.NoFocus
-        hoverEnabled: true
-        onClicked: root.revealToggled()
 
-        background: Rectangle {
+        signal clicked
+
+        onClicked: root.revealToggled()
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: eye.clicked()
+
+        Rectangle {
+            anchors.fill: parent
             radius: width / 2
             color: AppColors.textPrimary
-            opacity: eye.pressed ? 0.12 : eye.hovered ? 0.06 : 0
+            opacity: eyeMouse.pressed ? 0.12 : eyeMouse.containsMouse ? 0.06 : 0
         }
-        contentItem: IconImage {
-            sourceSize: Qt.size(20, 20)
+        SvgIcon {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
             source: root.revealed ? "qrc:/icons/eye-off.svg" : "qrc:/icons/eye.svg"
             color: AppColors.textSecondary
-            fillMode: Image.Pad
         }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
+        MouseArea {
+            id: eyeMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: AppTheme.handCursor
+            onClicked: eye.clicked()
         }
+    }
+
+    Text {
+        id: errorLabel
+        visible: root.errorText.length > 0
+        x: AppTheme.fieldPadding
+        y: root.boxHeight + 4
+        width: root.width - 2 * AppTheme.fieldPadding
+        horizontalAlignment: Text.AlignLeft
+        text: root.errorText
+        wrapMode: Text.Wrap
+        color: AppColors.danger
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
     }
 }

@@ -38,8 +38,7 @@ AuthScaffold {
             iconSource: "qrc:/icons/mail.svg"
             text: controller.email
             errorText: controller.emailError
-            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                              | Qt.ImhNoPredictiveText
+            inputMethodHints: InputHints.Email
             onTextEdited: controller.email = text
             onAccepted: password.forceActiveFocus()
             KeyNavigation.tab: password
@@ -55,7 +54,7 @@ AuthScaffold {
             text: controller.password
             errorText: controller.passwordError
             echoMode: controller.obscure ? TextInput.Password : TextInput.Normal
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            inputMethodHints: InputHints.Password
             revealable: true
             revealed: !controller.obscure
             onRevealToggled: controller.toggleObscure()

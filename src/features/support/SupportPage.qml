@@ -314,7 +314,7 @@ FocusScope {
                         objectName: "send"
                         expand: true
                         text: AppState.t("send")
-                        icon.source: "qrc:/icons/send.svg"
+                        iconSource: "qrc:/icons/send.svg"
                         mirrorIcon: true
                         loading: controller.sending
                         tapAction: () => controller.send()
