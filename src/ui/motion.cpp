@@ -233,21 +233,64 @@ QImage blurred(const QImage &image, double sigma)
 
 namespace {
 
-// One layer, drawn and blurred at the size of the whole image.
+// One box pass of radius r over an 8-bit mask, along rows or along columns.
+void maskPass(const QImage &src, QImage &dst, int r, bool horizontal)
+{
+    const int w = src.width();
+    const int h = src.height();
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    const qsizetype srcStep = horizontal ? 1 : src.bytesPerLine();
+    const qsizetype dstStep = horizontal ? 1 : dst.bytesPerLine();
+    const uchar *in = src.constBits();
+    uchar *out = dst.bits();
+    const int span = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const uchar *from = in + (horizontal ? line * src.bytesPerLine() : line);
+        uchar *to = out + (horizontal ? line * dst.bytesPerLine() : line);
+        const auto at = [&](int i) -> int { return i < 0 || i >= len ? 0 : from[i * srcStep]; };
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        for (int i = 0; i < len; ++i) {
+            to[i * dstStep] = uchar((sum + span / 2) / span);
+            sum += at(i + r + 1) - at(i - r);
+        }
+    }
+}
+
+// One layer, drawn and blurred at the size of the whole image. A layer is one colour, so only
+// its coverage is blurred (a quarter of the work of blurring every channel) and then coloured.
 QImage blurredLayer(QSize size, const QRectF &shape, double radius, const QColor &color,
                     double sigma)
 {
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter l(&layer);
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    if (shape.width() > 0 && shape.height() > 0) {
+        QPainter l(&mask);
         l.setRenderHint(QPainter::Antialiasing);
         l.setPen(Qt::NoPen);
-        l.setBrush(color);
-        if (shape.width() > 0 && shape.height() > 0)
-            l.drawRoundedRect(shape, radius, radius);
+        l.setBrush(Qt::black);
+        l.drawRoundedRect(shape, radius, radius);
     }
-    return blurred(layer, sigma);
+    if (sigma > 0) {
+        const int r = boxRadius(sigma);
+        QImage tmp(mask.size(), mask.format());
+        for (int pass = 0; pass < 3; ++pass) {
+            maskPass(mask, tmp, r, true);
+            maskPass(tmp, mask, r, false);
+        }
+    }
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb ink = color.rgba();
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *m = mask.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = qPremultiply(
+                qRgba(qRed(ink), qGreen(ink), qBlue(ink), (qAlpha(ink) * m[x] + 127) / 255));
+    }
+    return layer;
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include <QPainterPath>
 #include <QQmlFile>
 #include <QQuickWindow>
+#include <QSGSimpleTextureNode>
 #include <QSvgRenderer>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 ThemedItem::ThemedItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -352,9 +354,9 @@ void Spinner::paint(QPainter *painter)
     painter->drawArc(r, int(-m_angle * 16), 270 * 16);
 }
 
-BoxShadow::BoxShadow(QQuickItem *parent) : QQuickPaintedItem(parent)
+BoxShadow::BoxShadow(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
 }
 
 void BoxShadow::setRadius(double radius)
@@ -362,7 +364,7 @@ void BoxShadow::setRadius(double radius)
     if (qFuzzyCompare(m_radius, radius))
         return;
     m_radius = radius;
-    m_cache = {};
+    m_dirty = true;
     update();
     emit radiusChanged();
 }
@@ -372,9 +374,18 @@ void BoxShadow::setShadows(const QVariantList &shadows)
     if (m_shadows == shadows)
         return;
     m_shadows = shadows;
-    m_cache = {};
+    m_dirty = true;
     update();
     emit shadowsChanged();
+}
+
+void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        m_dirty = true;
+        update();
+    }
 }
 
 double BoxShadow::margin() const
@@ -389,28 +400,61 @@ double BoxShadow::margin() const
     return std::ceil(m);
 }
 
-void BoxShadow::paint(QPainter *painter)
+QImage BoxShadow::render() const
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
-    if (pixels.isEmpty())
-        return;
-    if (m_cache.isNull() || m_cacheSize != pixels) {
-        const double m = margin();
-        QList<Motion::ShadowLayer> layers;
-        for (const QVariant &v : m_shadows) {
-            const QVariantMap s = v.toMap();
-            layers.append({s.value(QStringLiteral("color")).value<QColor>(),
-                           s.value(QStringLiteral("offsetY")).toDouble(),
-                           s.value(QStringLiteral("blur")).toDouble(),
-                           s.value(QStringLiteral("spread")).toDouble()});
-        }
-        m_cache = Motion::shadowImage(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
-                                      m_radius, layers);
-        m_cache.setDevicePixelRatio(dpr);
-        m_cacheSize = pixels;
+    if (pixels.isEmpty() || m_shadows.isEmpty())
+        return {};
+    const double m = margin();
+    QList<Motion::ShadowLayer> layers;
+    for (const QVariant &v : m_shadows) {
+        const QVariantMap s = v.toMap();
+        layers.append({s.value(QStringLiteral("color")).value<QColor>(),
+                       s.value(QStringLiteral("offsetY")).toDouble(),
+                       s.value(QStringLiteral("blur")).toDouble(),
+                       s.value(QStringLiteral("spread")).toDouble()});
     }
-    painter->drawImage(QPointF(0, 0), m_cache);
+    return Motion::shadowImage(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
+                               m_radius, layers);
+}
+
+namespace {
+
+// A texture node that owns its texture, also across replacements.
+class OwnedTextureNode : public QSGSimpleTextureNode
+{
+public:
+    void replaceTexture(QSGTexture *texture)
+    {
+        setTexture(texture);
+        m_texture.reset(texture);
+    }
+
+private:
+    std::unique_ptr<QSGTexture> m_texture;
+};
+
+} // namespace
+
+QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<OwnedTextureNode *>(old);
+    if (m_dirty || !node) {
+        m_dirty = false;
+        const QImage image = render();
+        if (image.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = new OwnedTextureNode;
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->replaceTexture(window()->createTextureFromImage(image));
+    }
+    node->setRect(boundingRect());
+    return node;
 }
 
 SvgIcon::SvgIcon(QQuickItem *parent) : ThemedItem(parent)

@@ -201,8 +201,9 @@ private:
 };
 
 /// Soft shadows of a rounded rectangle. Fill the target and extend by `margin` on every side;
-/// each shadow is {color, offsetY, blur, spread}.
-class BoxShadow : public QQuickPaintedItem
+/// each shadow is {color, offsetY, blur, spread}. The blurred picture goes to the scene graph as
+/// it is (a painted item would copy it once more into its own picture on every paint).
+class BoxShadow : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -217,17 +218,22 @@ public:
     QVariantList shadows() const { return m_shadows; }
     void setShadows(const QVariantList &shadows);
     double margin() const;
-    void paint(QPainter *painter) override;
 
 signals:
     void radiusChanged();
     void shadowsChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
+    /// The shadows at the item's size in device pixels; null when there is nothing to draw.
+    QImage render() const;
+
     double m_radius = 16.0;
     QVariantList m_shadows;
-    QImage m_cache;
-    QSize m_cacheSize;
+    bool m_dirty = true;
 };
 
 /// An icon from an SVG file, every shape of it in `color`. Drawn by the SVG renderer itself rather

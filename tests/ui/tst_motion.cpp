@@ -254,6 +254,47 @@ private slots:
         QCOMPARE(qAlpha(fast.pixel(0, 0)), 0);
     }
 
+    // A shadow layer blurs only its coverage and colours it afterwards; that must give the
+    // pixels of blurring the coloured shape itself.
+    void shadowLayerMatchesBlurringTheColouredShape_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<double>("blur");
+        QTest::newRow("dark card shadow") << QColor::fromRgba(0x66000000) << 28.0;
+        QTest::newRow("light, tight") << QColor::fromRgba(0x0F000000) << 3.0;
+        QTest::newRow("coloured glow") << QColor::fromRgba(0x8CE0A030) << 16.0;
+        QTest::newRow("no blur") << QColor::fromRgba(0xFF3FB950) << 0.0;
+    }
+    void shadowLayerMatchesBlurringTheColouredShape()
+    {
+        QFETCH(QColor, color);
+        QFETCH(double, blur);
+        const QSize pixels(200, 160);
+        const QRectF box(50, 40, 100, 80);
+        QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter p(&shape);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(box, 16, 16);
+        }
+        const QImage reference = blurred(shape, blurRadiusToSigma(blur));
+        const QImage layer = shadowImage(pixels, 1.0, box, 16, {{color, 0, blur, 0}}, false);
+        int worst = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb a = layer.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                for (const int shift : {0, 8, 16, 24})
+                    worst = std::max(worst,
+                                     std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
     // Sample points of each glyph on its 100 x 100 grid: what must be drawn where.
     void glyphs_data()
     {
