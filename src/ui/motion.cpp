@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Motion {
 
@@ -233,28 +234,29 @@ QImage blurred(const QImage &image, double sigma)
 
 namespace {
 
-// One box pass of radius r over an 8-bit mask, along rows or along columns.
+// One box pass of radius r over an 8-bit mask, along rows or along columns. Each line is first
+// copied between r zeros on either side, so the running sum needs no bounds checks, and the
+// division is a fixed-point multiplication.
 void maskPass(const QImage &src, QImage &dst, int r, bool horizontal)
 {
-    const int w = src.width();
-    const int h = src.height();
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
+    const int lines = horizontal ? src.height() : src.width();
+    const int len = horizontal ? src.width() : src.height();
     const qsizetype srcStep = horizontal ? 1 : src.bytesPerLine();
     const qsizetype dstStep = horizontal ? 1 : dst.bytesPerLine();
-    const uchar *in = src.constBits();
-    uchar *out = dst.bits();
     const int span = 2 * r + 1;
+    const quint32 scale = (65536u + quint32(span) / 2) / quint32(span);
+    std::vector<quint32> padded(size_t(len + 2 * r + 1), 0);
     for (int line = 0; line < lines; ++line) {
-        const uchar *from = in + (horizontal ? line * src.bytesPerLine() : line);
-        uchar *to = out + (horizontal ? line * dst.bytesPerLine() : line);
-        const auto at = [&](int i) -> int { return i < 0 || i >= len ? 0 : from[i * srcStep]; };
-        int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += at(i);
+        const uchar *from = src.constBits() + (horizontal ? line * src.bytesPerLine() : line);
+        uchar *to = dst.bits() + (horizontal ? line * dst.bytesPerLine() : line);
+        for (int i = 0; i < len; ++i)
+            padded[size_t(r + i)] = from[i * srcStep];
+        quint32 sum = 0;
+        for (int i = 0; i < span; ++i)
+            sum += padded[size_t(i)];
         for (int i = 0; i < len; ++i) {
-            to[i * dstStep] = uchar((sum + span / 2) / span);
-            sum += at(i + r + 1) - at(i - r);
+            to[i * dstStep] = uchar(std::min(255u, (sum * scale + 32768u) >> 16));
+            sum += padded[size_t(i + span)] - padded[size_t(i)];
         }
     }
 }

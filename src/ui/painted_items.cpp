@@ -3,13 +3,18 @@
 #include "app_colors.h"
 #include "motion.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
 #include <QQmlFile>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -522,4 +527,99 @@ void SvgIcon::paint(QPainter *painter)
     }
     mirror(painter);
     painter->drawImage(box, layer);
+}
+
+AssetImage::AssetImage(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    connect(&m_decoding, &QFutureWatcher<QImage>::finished, this, [this] {
+        const bool wasReady = ready();
+        m_image = m_decoding.future().resultCount() > 0 ? m_decoding.result() : QImage();
+        m_imageChanged = true;
+        update();
+        if (wasReady != ready())
+            emit readyChanged();
+    });
+}
+
+void AssetImage::setSource(const QUrl &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    m_requested = {};
+    if (m_source.isEmpty() && !m_image.isNull()) {
+        m_decoding.setFuture(QFuture<QImage>());
+        m_image = {};
+        m_imageChanged = true;
+        update();
+        emit readyChanged();
+    }
+    load();
+    emit sourceChanged();
+}
+
+void AssetImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        load();
+}
+
+void AssetImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        load();
+}
+
+void AssetImage::load()
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize size = (QSizeF(width(), height()) * dpr).toSize();
+    const QString file = QQmlFile::urlToLocalFileOrQrc(m_source);
+    if (size.isEmpty() || file.isEmpty() || !window() || size == m_requested)
+        return;
+    m_requested = size;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_decoding.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file, size] {
+        QImage image;
+        QFile device(file);
+        if (device.open(QIODevice::ReadOnly)) {
+            QImageReader reader(&device, QFileInfo(file).suffix().toLatin1());
+            // Otherwise every plug-in is loaded and asked first, the built-in decoders last.
+            reader.setAutoDetectImageFormat(false);
+            reader.setScaledSize(size);
+            image = reader.read();
+            if (image.isNull())
+                qWarning("AssetImage: cannot read %s: %s", qPrintable(file),
+                         qPrintable(reader.errorString()));
+        } else {
+            qWarning("AssetImage: cannot read %s: %s", qPrintable(file),
+                     qPrintable(device.errorString()));
+        }
+        promise->addResult(std::move(image));
+        promise->finish();
+    });
+}
+
+QSGNode *AssetImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<OwnedTextureNode *>(old);
+    if (m_imageChanged || !node) {
+        m_imageChanged = false;
+        if (m_image.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = new OwnedTextureNode;
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->replaceTexture(window()->createTextureFromImage(m_image));
+    }
+    node->setRect(boundingRect());
+    return node;
 }

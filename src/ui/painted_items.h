@@ -3,6 +3,7 @@
 #include "glyphs.h"
 
 #include <QColor>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
@@ -256,4 +257,39 @@ signals:
 private:
     QUrl m_source;
     QString m_file;
+};
+
+/// A picture from the app's resources, decoded off the GUI thread at the item's size in device
+/// pixels by the decoder its file suffix names. Image would first ask every image plug-in what
+/// it can read (loading each of them), which the first page would pay for.
+class AssetImage : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+
+public:
+    explicit AssetImage(QQuickItem *parent = nullptr);
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &source);
+    bool ready() const { return !m_image.isNull(); }
+
+signals:
+    void sourceChanged();
+    void readyChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void load();
+
+    QUrl m_source;
+    QImage m_image;
+    QSize m_requested;
+    bool m_imageChanged = false;
+    QFutureWatcher<QImage> m_decoding;
 };

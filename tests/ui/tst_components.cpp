@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -101,6 +102,8 @@ private slots:
             {"SnackBar", u"SnackBar { Component.onCompleted: show(\"Gespeichert\") }"_s},
             {"BoxShadow",
              u"BoxShadow { width: 100; height: 60; shadows: AppColors.raisedShadows }"_s},
+            {"AssetImage",
+             u"AssetImage { width: 92; height: 92; source: \"qrc:/assets/logo.png\" }"_s},
             {"SvgIcon", u"Row { SvgIcon { source: \"qrc:/icons/mail.svg\" } SvgIcon { width: 40; "
                         u"height: 20; source: \"qrc:/icons/send.svg\"; mirrored: true } "
                         u"SvgIcon { source: \"qrc:/icons/none.svg\" } SvgIcon {} "
@@ -236,6 +239,33 @@ private slots:
 
         find(window.get(), "plain")->setProperty("color", QColor(Qt::green));
         QCOMPARE(pixel(8, 10), qRgb(0, 255, 0));
+        QVERIFY(m_warnings.isEmpty());
+    }
+
+    // The logo is decoded in the background at the item's size and then drawn; a missing file
+    // says so and draws nothing.
+    void assetImageShowsThePictureWhenDecoded()
+    {
+        auto window = load(uR"(
+            Rectangle {
+                width: 200; height: 100; color: "black"
+                AssetImage { objectName: "logo"; width: 100; height: 100
+                             source: "qrc:/assets/logo.png" }
+                AssetImage { objectName: "missing"; x: 100; width: 100; height: 100
+                             source: "qrc:/assets/none.png" }
+            })"_s);
+        QVERIFY(window);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot read :/assets/none.png"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *logo = find(window.get(), "logo");
+        QTRY_VERIFY(logo->property("ready").toBool());
+        const QImage picture(u":/assets/logo.png"_s);
+        // The tile's middle is drawn (the picture is opaque there), the missing one leaves black.
+        QTRY_VERIFY(window->grabWindow().pixelColor(50, 50).rgb() != QColor(Qt::black).rgb());
+        QCOMPARE(picture.pixelColor(256, 256).alpha(), 255);
+        QTest::qWait(50);
+        QVERIFY(!find(window.get(), "missing")->property("ready").toBool());
+        QCOMPARE(window->grabWindow().pixelColor(150, 50).rgb(), QColor(Qt::black).rgb());
         QVERIFY(m_warnings.isEmpty());
     }
 };

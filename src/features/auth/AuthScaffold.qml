@@ -46,13 +46,9 @@ FocusScope {
                     radius: 20
                     shadows: AppColors.raisedShadows
                 }
-                Image {
+                AssetImage {
                     anchors.fill: parent
                     source: "qrc:/assets/logo.png"
-                    sourceSize: Qt.size(184, 184)
-                    asynchronous: true // decoded off the first frame
-                    smooth: true
-                    mipmap: true
                 }
             }
 
