@@ -533,12 +533,11 @@ AssetImage::AssetImage(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
     connect(&m_decoding, &QFutureWatcher<QImage>::finished, this, [this] {
-        const bool wasReady = ready();
         m_image = m_decoding.future().resultCount() > 0 ? m_decoding.result() : QImage();
+        m_failed = m_image.isNull();
         m_imageChanged = true;
         update();
-        if (wasReady != ready())
-            emit readyChanged();
+        emit statusChanged();
     });
 }
 
@@ -548,12 +547,13 @@ void AssetImage::setSource(const QUrl &source)
         return;
     m_source = source;
     m_requested = {};
-    if (m_source.isEmpty() && !m_image.isNull()) {
+    if (m_source.isEmpty() && (!m_image.isNull() || m_failed)) {
         m_decoding.setFuture(QFuture<QImage>());
         m_image = {};
+        m_failed = false;
         m_imageChanged = true;
         update();
-        emit readyChanged();
+        emit statusChanged();
     }
     load();
     emit sourceChanged();

@@ -267,17 +267,19 @@ class AssetImage : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY statusChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
 
 public:
     explicit AssetImage(QQuickItem *parent = nullptr);
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
     bool ready() const { return !m_image.isNull(); }
+    bool failed() const { return m_failed; }
 
 signals:
     void sourceChanged();
-    void readyChanged();
+    void statusChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -291,5 +293,6 @@ private:
     QImage m_image;
     QSize m_requested;
     bool m_imageChanged = false;
+    bool m_failed = false;
     QFutureWatcher<QImage> m_decoding;
 };

@@ -246,6 +246,7 @@ private slots:
     // says so and draws nothing.
     void assetImageShowsThePictureWhenDecoded()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot read :/assets/none.png"_s));
         auto window = load(uR"(
             Rectangle {
                 width: 200; height: 100; color: "black"
@@ -255,7 +256,6 @@ private slots:
                              source: "qrc:/assets/none.png" }
             })"_s);
         QVERIFY(window);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot read :/assets/none.png"_s));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto *logo = find(window.get(), "logo");
         QTRY_VERIFY(logo->property("ready").toBool());
@@ -263,8 +263,10 @@ private slots:
         // The tile's middle is drawn (the picture is opaque there), the missing one leaves black.
         QTRY_VERIFY(window->grabWindow().pixelColor(50, 50).rgb() != QColor(Qt::black).rgb());
         QCOMPARE(picture.pixelColor(256, 256).alpha(), 255);
-        QTest::qWait(50);
-        QVERIFY(!find(window.get(), "missing")->property("ready").toBool());
+        auto *missing = find(window.get(), "missing");
+        QTRY_VERIFY(missing->property("failed").toBool());
+        QVERIFY(!missing->property("ready").toBool());
+        QVERIFY(!logo->property("failed").toBool());
         QCOMPARE(window->grabWindow().pixelColor(150, 50).rgb(), QColor(Qt::black).rgb());
         QVERIFY(m_warnings.isEmpty());
     }
