@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
@@ -57,8 +58,9 @@ signals:
 // session and lets the state choose the screen. Without a stored session the login shows at
 // once while the backend comes up; with one, the splash shows until the profile is loaded.
 // The bundled backend is started only after the first frame, so it takes nothing from it.
-QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &client,
-                                 EmbeddedBackend *embedded, AppState &state, FirstFrame &firstFrame)
+QCoro::Task<void> connectBackend(const AppSettings &settings, QString settingsPath,
+                                 BackendClient &client, EmbeddedBackend *embedded, AppState &state,
+                                 FirstFrame &firstFrame)
 {
     const bool signedIn = co_await client.restore();
     if (!signedIn) {
@@ -67,6 +69,9 @@ QCoro::Task<void> connectBackend(const AppSettings &settings, BackendClient &cli
     }
     if (!firstFrame.shown)
         co_await qCoro(&firstFrame, &FirstFrame::arrived);
+    // The defaults go into the settings file now, off the GUI thread, so that it can be
+    // edited; writing it took time from the first frame.
+    QThreadPool::globalInstance()->start([path = settingsPath] { AppSettings::load(path); });
     if (embedded) {
         const EmbeddedBackend::Started started = co_await embedded->start();
         if (!started.error.isEmpty()) {
@@ -105,7 +110,8 @@ int main(int argc, char *argv[])
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(configDir);
     QDir().mkpath(dataDir);
-    const AppSettings settings = AppSettings::load(configDir + u"/settings.ini"_s);
+    const QString settingsPath = configDir + u"/settings.ini"_s;
+    const AppSettings settings = AppSettings::load(settingsPath, false);
     QSettings preferences(configDir + u"/preferences.ini"_s, QSettings::IniFormat);
 
     std::unique_ptr<EmbeddedBackend> embedded;
@@ -128,7 +134,7 @@ int main(int argc, char *argv[])
     // Before the window is built: without a stored session the state is on the login at once,
     // so the first page built is the one shown (the backend comes up meanwhile).
     FirstFrame firstFrame;
-    connectBackend(settings, client, embedded.get(), state, firstFrame);
+    connectBackend(settings, settingsPath, client, embedded.get(), state, firstFrame);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/"_s);

@@ -35,9 +35,21 @@ Window {
         }
     }
 
-    SnackBar { id: snack }
+    // Made with the first notice: nothing to show at start.
+    Loader {
+        id: snack
+        anchors.fill: parent
+        active: false
+        sourceComponent: Item {
+            property alias bar: bar
+            SnackBar { id: bar }
+        }
+    }
     Connections {
         target: AppState
-        function onNotice(message) { snack.show(message) }
+        function onNotice(message) {
+            snack.active = true
+            snack.item.bar.show(message)
+        }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-ModelSettings ModelSettings::load(QSettings &file)
+ModelSettings ModelSettings::load(QSettings &file, bool writeDefaults)
 {
     ModelSettings m;
     const std::pair<const char *, QString *> entries[] = {
@@ -16,8 +16,11 @@ ModelSettings ModelSettings::load(QSettings &file)
     };
     for (const auto &[key, slot] : entries) {
         const QString k = QLatin1String(key);
-        if (!file.contains(k))
-            file.setValue(k, *slot);
+        if (!file.contains(k)) {
+            if (writeDefaults)
+                file.setValue(k, *slot);
+            continue;
+        }
         const QString value = file.value(k).toString().trimmed();
         // An emptied slot would send no model at all; keep the default instead.
         if (!value.isEmpty())

@@ -16,6 +16,7 @@ struct ModelSettings
     QString defaultModel = QStringLiteral("google/gemma-4-31b-it:free");
     QString visionFallbackModel = QStringLiteral("google/gemma-4-26b-a4b-it:free");
 
-    /// Reads the slots, writing missing ones with their defaults so the file shows them.
-    static ModelSettings load(QSettings &file);
+    /// Reads the slots; with `writeDefaults`, writes missing ones with their defaults so the
+    /// file shows them.
+    static ModelSettings load(QSettings &file, bool writeDefaults = true);
 };

@@ -2,22 +2,26 @@
 
 #include <QSettings>
 
-AppSettings AppSettings::load(const QString &path)
+AppSettings AppSettings::load(const QString &path, bool writeDefaults)
 {
     AppSettings s;
     QSettings file(path, QSettings::IniFormat);
-    auto value = [&file](const char *key, const QString &fallback) {
+    auto value = [&file, writeDefaults](const char *key, const QString &fallback) {
         const QString k = QLatin1String(key);
-        if (!file.contains(k))
+        if (!file.contains(k)) {
+            if (!writeDefaults)
+                return fallback;
             file.setValue(k, fallback);
+        }
         return file.value(k).toString().trimmed();
     };
     s.backendUrl = value("backend/url", s.backendUrl);
     s.publishableKey = value("backend/publishable_key", s.publishableKey);
     s.imageSearchUrl = value("images/base_url", s.imageSearchUrl);
-    s.models = ModelSettings::load(file);
+    s.models = ModelSettings::load(file, writeDefaults);
     if (s.backendUrl.isEmpty())
         s.backendUrl = QStringLiteral("local");
-    file.sync();
+    if (writeDefaults)
+        file.sync();
     return s;
 }

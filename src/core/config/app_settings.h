@@ -18,6 +18,7 @@ struct AppSettings
 
     bool usesLocalBackend() const { return backendUrl == QLatin1String("local"); }
 
-    /// Reads the file, writing the defaults into it when it has none, so it can be edited.
-    static AppSettings load(const QString &path);
+    /// Reads the file. With `writeDefaults` it also writes the defaults it lacks, so that it
+    /// can be edited (the app does that after its first frame, not before).
+    static AppSettings load(const QString &path, bool writeDefaults = true);
 };

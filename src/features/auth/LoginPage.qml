@@ -75,16 +75,20 @@ AuthScaffold {
             KeyNavigation.backtab: submitButton
         }
 
-        Text {
-            objectName: "error"
+        // Made when there is something to say: the start page does not load its font for it.
+        Loader {
             width: parent.width
-            visible: controller.error.length > 0
-            text: controller.error
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignLeft
-            color: AppColors.danger
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            active: controller.error.length > 0
+            visible: active
+            sourceComponent: Text {
+                objectName: "error"
+                text: controller.error
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: AppColors.danger
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
         }
 
         GlowButton {

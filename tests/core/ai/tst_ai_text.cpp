@@ -1,6 +1,7 @@
 #include "ai/json_repair.h"
 #include "ai/model_settings.h"
 #include "ai/system_prompt.h"
+#include "config/app_settings.h"
 #include "models/user_profile.h"
 
 #include <QJsonArray>
@@ -189,6 +190,32 @@ private slots:
         QSettings reread(path, QSettings::IniFormat);
         QCOMPARE(reread.value(u"models/vision"_s).toString(), u"google/gemini-3.1-flash-lite"_s);
         QCOMPARE(reread.value(u"models/blueprint"_s).toString(), u"z-ai/glm-5.2"_s);
+    }
+
+    // At start the app only reads its settings (the same values) and writes the missing
+    // defaults later; reading alone leaves the file as it was.
+    void appSettingsReadWithoutWriting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.ini"_s);
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(u"models/lesson"_s, u"local/llama"_s);
+            file.setValue(u"backend/url"_s, u"https://backend.example.org"_s);
+        }
+        const AppSettings read = AppSettings::load(path, false);
+        QCOMPARE(read.backendUrl, u"https://backend.example.org"_s);
+        QCOMPARE(read.models.lessonModel, u"local/llama"_s);
+        QCOMPARE(read.models.chatModel, u"google/gemini-2.5-flash-lite"_s);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).allKeys().size(), 2);
+
+        const AppSettings written = AppSettings::load(path);
+        QCOMPARE(written.backendUrl, read.backendUrl);
+        QCOMPARE(written.models.chatModel, read.models.chatModel);
+        QSettings reread(path, QSettings::IniFormat);
+        QCOMPARE(reread.value(u"models/chat"_s).toString(), u"google/gemini-2.5-flash-lite"_s);
+        QCOMPARE(reread.value(u"images/base_url"_s).toString(), u"https://commons.wikimedia.org"_s);
+        QCOMPARE(reread.value(u"models/lesson"_s).toString(), u"local/llama"_s);
     }
 };
 
