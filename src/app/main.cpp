@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
@@ -102,8 +101,6 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Morvik"_s);
     QGuiApplication::setApplicationName(u"morvik_learning"_s);
-    // Our theme customises the Basic style; the platform default differs between systems.
-    QQuickStyle::setStyle(u"Basic"_s);
     AppTheme::use(false);
 
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
