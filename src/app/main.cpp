@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
+#include <future>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
@@ -101,7 +103,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Morvik"_s);
     QGuiApplication::setApplicationName(u"morvik_learning"_s);
-    AppTheme::use(false);
+    // Reading the system's font list takes milliseconds; a second thread reads it while the
+    // settings, the state and the QML engine are set up, and the theme waits for it.
+    auto fontList = std::async(std::launch::async, [] { QFontDatabase::families(); });
 
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -134,6 +138,8 @@ int main(int argc, char *argv[])
     connectBackend(settings, settingsPath, client, embedded.get(), state, firstFrame);
 
     QQmlApplicationEngine engine;
+    fontList.wait();
+    AppTheme::use(state.lightMode());
     engine.addImportPath(u"qrc:/"_s);
     engine.load(QUrl(u"qrc:/Morvik/Root/Main.qml"_s));
     if (engine.rootObjects().isEmpty())
