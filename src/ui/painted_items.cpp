@@ -334,7 +334,24 @@ Spinner::Spinner(QQuickItem *parent) : ThemedItem(parent)
         m_angle = v.toDouble();
         update();
     });
-    m_turn.start();
+}
+
+void Spinner::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    ThemedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        followVisibility(window());
+    else if (change == ItemSceneChange)
+        followVisibility(value.window);
+}
+
+void Spinner::followVisibility(QQuickWindow *window)
+{
+    const bool shown = isVisible() && window;
+    if (shown && m_turn.state() != QAbstractAnimation::Running)
+        m_turn.start();
+    else if (!shown)
+        m_turn.stop();
 }
 
 void Spinner::setStrokeWidth(double width)

@@ -195,7 +195,14 @@ public:
 signals:
     void strokeWidthChanged();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    /// Turns only while it can be seen: a hidden spinner (every idle button has one) would
+    /// otherwise repaint at the frame rate for nothing.
+    void followVisibility(QQuickWindow *window);
+
     QVariantAnimation m_turn;
     double m_angle = 0.0;
     double m_strokeWidth = 2.2;

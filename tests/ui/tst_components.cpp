@@ -242,6 +242,28 @@ private slots:
         QVERIFY(m_warnings.isEmpty());
     }
 
+    // A spinner turns (and so keeps the window drawing) only while it can be seen; every idle
+    // button holds a hidden one.
+    void spinnerTurnsOnlyWhileShown()
+    {
+        auto window = load(uR"(
+            Spinner { objectName: "spinner"; visible: false })"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        int frames = 0;
+        connect(window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(300);
+        QVERIFY2(frames <= 1, qPrintable(QString::number(frames)));
+
+        find(window.get(), "spinner")->setVisible(true);
+        QTRY_VERIFY(frames > 5);
+        find(window.get(), "spinner")->setVisible(false);
+        QTest::qWait(100);
+        const int stopped = frames;
+        QTest::qWait(300);
+        QVERIFY(frames <= stopped + 1);
+    }
+
     // The logo is decoded in the background at the item's size and then drawn; a missing file
     // says so and draws nothing.
     void assetImageShowsThePictureWhenDecoded()
