@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 ThemedItem::ThemedItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -457,14 +458,14 @@ private:
     std::unique_ptr<QSGTexture> m_texture;
 };
 
-} // namespace
-
-QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+// The node of an item that shows one picture: given a new texture when the picture changed,
+// removed while there is none.
+template<typename Picture>
+QSGNode *pictureNode(QSGNode *old, QQuickItem *item, bool changed, Picture picture)
 {
     auto *node = static_cast<OwnedTextureNode *>(old);
-    if (m_dirty || !node) {
-        m_dirty = false;
-        const QImage image = render();
+    if (changed || !node) {
+        const QImage image = picture();
         if (image.isNull()) {
             delete node;
             return nullptr;
@@ -473,10 +474,17 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             node = new OwnedTextureNode;
             node->setFiltering(QSGTexture::Linear);
         }
-        node->replaceTexture(window()->createTextureFromImage(image));
+        node->replaceTexture(item->window()->createTextureFromImage(image));
     }
-    node->setRect(boundingRect());
+    node->setRect(item->boundingRect());
     return node;
+}
+
+} // namespace
+
+QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    return pictureNode(old, this, std::exchange(m_dirty, false), [this] { return render(); });
 }
 
 SvgIcon::SvgIcon(QQuickItem *parent) : ThemedItem(parent)
@@ -624,19 +632,5 @@ void AssetImage::load()
 
 QSGNode *AssetImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<OwnedTextureNode *>(old);
-    if (m_imageChanged || !node) {
-        m_imageChanged = false;
-        if (m_image.isNull()) {
-            delete node;
-            return nullptr;
-        }
-        if (!node) {
-            node = new OwnedTextureNode;
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->replaceTexture(window()->createTextureFromImage(m_image));
-    }
-    node->setRect(boundingRect());
-    return node;
+    return pictureNode(old, this, std::exchange(m_imageChanged, false), [this] { return m_image; });
 }
