@@ -533,7 +533,7 @@ void SvgIcon::paint(QPainter *painter)
     QSizeF size = renderer->defaultSize();
     if (size.isEmpty())
         size = QSizeF(width(), height());
-    size.scale(width(), height(), Qt::KeepAspectRatio);
+    size *= std::min(width() / size.width(), height() / size.height());
     const QRectF box((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                      size.height());
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
