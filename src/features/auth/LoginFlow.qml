@@ -17,6 +17,10 @@ FocusScope {
         if (root.busy || root.depth > 1)
             return
         top.source = address
+        if (!top.item) { // the page failed to load; its errors are in the log
+            top.source = ""
+            return
+        }
         top.item.forceActiveFocus()
         slide.pushing = true
         slide.restart()
