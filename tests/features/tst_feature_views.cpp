@@ -221,6 +221,46 @@ private slots:
         QVERIFY(noWarnings());
     }
 
+    // A page taller than the window scrolls; its handle shows where, follows a drag, and a
+    // press on its track brings that part of the page into view.
+    void aTallPageScrollsByItsHandle()
+    {
+        auto window = load(u"RegisterPage"_s, QSize(360, 560));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *handle = find(view(window.get()), u"scrollHandle"_s);
+        QVERIFY(handle);
+        QTRY_VERIFY(handle->isVisible());
+        QQuickItem *flick = nullptr;
+        for (QQuickItem *item : view(window.get())->findChildren<QQuickItem *>()) {
+            if (item->inherits("QQuickFlickable"))
+                flick = item;
+        }
+        QVERIFY(flick);
+        const auto contentY = [flick] { return flick->property("contentY").toDouble(); };
+        const double end = flick->property("contentHeight").toDouble() - flick->height();
+        QVERIFY(end > 0);
+        QCOMPARE(contentY(), 0.0);
+
+        const QPoint grip =
+            handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window.get(), grip + QPoint(0, 40));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, grip + QPoint(0, 40));
+        QVERIFY(contentY() > 0);
+        QVERIFY(contentY() < end);
+        QVERIFY(qAbs(handle->mapToScene(QPointF(0, handle->height() / 2)).y() - (grip.y() + 40)) <
+                2);
+
+        const QPoint bottom = handle->parentItem()
+                                  ->mapToScene(QPointF(handle->parentItem()->width() / 2,
+                                                       handle->parentItem()->height() - 2))
+                                  .toPoint();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, bottom);
+        QCOMPARE(contentY(), end);
+        QVERIFY(noWarnings());
+    }
+
     void theLinksOpenAndCloseThePages()
     {
         auto window = load(u"LoginFlow"_s);
