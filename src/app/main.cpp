@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <future>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
@@ -138,10 +140,18 @@ int main(int argc, char *argv[])
     connectBackend(settings, settingsPath, client, embedded.get(), state, firstFrame);
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    // While this thread waits for the font list, the QML type loader reads and compiles the
+    // window's types, and the login's when it is due, on its own thread.
+    const QUrl mainUrl(u"qrc:/Morvik/Root/Main.qml"_s);
+    QQmlComponent mainTypes(&engine, mainUrl, QQmlComponent::Asynchronous);
+    std::optional<QQmlComponent> loginTypes;
+    if (state.screen() == AppState::Screen::Login)
+        loginTypes.emplace(&engine, QUrl(u"qrc:/Morvik/Auth/LoginFlow.qml"_s),
+                           QQmlComponent::Asynchronous);
     fontList.wait();
     AppTheme::use(state.lightMode());
-    engine.addImportPath(u"qrc:/"_s);
-    engine.load(QUrl(u"qrc:/Morvik/Root/Main.qml"_s));
+    engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
