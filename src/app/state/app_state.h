@@ -198,3 +198,18 @@ private:
     mutable QJSValue m_tFunction;
     mutable QJSValue m_trFunction;
 };
+
+/// For a view's controller: points `current` at `next`, following that state's changes with
+/// `onChange` and no longer the old state's. False when it was that state already.
+template<typename Receiver, typename Slot>
+bool followState(QPointer<AppState> &current, AppState *next, Receiver *receiver, Slot onChange)
+{
+    if (current == next)
+        return false;
+    if (current)
+        QObject::disconnect(current, nullptr, receiver, nullptr);
+    current = next;
+    if (next)
+        QObject::connect(next, &AppState::changed, receiver, onChange);
+    return true;
+}

@@ -19,13 +19,8 @@ QString DashboardController::greetingKey(const QTime &time)
 
 void DashboardController::setState(AppState *state)
 {
-    if (m_state == state)
+    if (!followState(m_state, state, this, &DashboardController::changed))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
-    if (state)
-        connect(state, &AppState::changed, this, &DashboardController::changed);
     emit stateChanged();
     emit changed();
 }

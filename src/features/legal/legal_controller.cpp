@@ -37,13 +37,8 @@ LegalController::LegalController(QObject *parent) : QObject(parent) {}
 
 void LegalController::setState(AppState *state)
 {
-    if (m_state == state)
+    if (!followState(m_state, state, this, &LegalController::warningChanged))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
-    if (m_state)
-        connect(m_state, &AppState::changed, this, &LegalController::warningChanged);
     emit stateChanged();
     emit warningChanged();
 }

@@ -6,16 +6,10 @@ LearningStatsController::LearningStatsController(QObject *parent) : QObject(pare
 
 void LearningStatsController::setState(AppState *state)
 {
-    if (m_state == state)
+    if (!followState(m_state, state, this, &LearningStatsController::recompute))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
-    if (m_state) {
-        connect(m_state, &AppState::changed, this, &LearningStatsController::recompute);
-        if (m_state->hasProfile() && !m_state->projectsLoaded())
-            m_state->loadProjects();
-    }
+    if (m_state && m_state->hasProfile() && !m_state->projectsLoaded())
+        m_state->loadProjects();
     recompute();
     emit stateChanged();
 }

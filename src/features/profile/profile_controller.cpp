@@ -29,13 +29,8 @@ ProfileController::ProfileController(QObject *parent) : QObject(parent)
 
 void ProfileController::setState(AppState *state)
 {
-    if (m_state == state)
+    if (!followState(m_state, state, this, &ProfileController::onStateChanged))
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
-    if (m_state)
-        connect(m_state, &AppState::changed, this, &ProfileController::onStateChanged);
     emit stateChanged();
     onStateChanged();
 }

@@ -9,14 +9,9 @@ SessionCompleteController::SessionCompleteController(QObject *parent) : QObject(
 
 void SessionCompleteController::setState(AppState *state)
 {
-    if (m_state == state)
-        return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
-    m_state = state;
     // The language and the day's points may change while the page is open.
-    if (m_state)
-        connect(m_state, &AppState::changed, this, &SessionCompleteController::refresh);
+    if (!followState(m_state, state, this, &SessionCompleteController::refresh))
+        return;
     emit stateChanged();
     refresh();
 }
