@@ -286,11 +286,7 @@ QCoro::Task<void> ProfileController::changePasswordAsync(QString current, QStrin
     }
     if (!self)
         co_return;
-    setBusy(false);
-    if (failure.isEmpty())
-        setDialog({});
-    else
-        setDialogError(failure);
+    finishDialog(failure);
 }
 
 void ProfileController::deleteAccount(const QString &password)
@@ -322,6 +318,11 @@ QCoro::Task<void> ProfileController::deleteAccountAsync(QString password)
     }
     if (!self)
         co_return;
+    finishDialog(failure);
+}
+
+void ProfileController::finishDialog(const QString &failure)
+{
     setBusy(false);
     if (failure.isEmpty())
         setDialog({});

@@ -114,6 +114,8 @@ private:
     void setDialog(const QString &dialog);
     void setBusy(bool busy);
     void setDialogError(const QString &error);
+    /// Ends a dialog's action: closes it, or keeps it open with the failure.
+    void finishDialog(const QString &failure);
     QString lang() const;
     /// Writes a profile change; the views re-read at once rather than after the write.
     QCoro::Task<void> update(AppState::ProfileUpdate change);
