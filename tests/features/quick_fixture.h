@@ -103,9 +103,11 @@ inline QObject *objectProperty(QObject *object, const char *name)
     return object->property(name).value<QObject *>();
 }
 
-/// Sets the learner's language through a profile update.
+/// Sets the learner's language through a profile update (none when it is that already).
 inline void setLearnerLanguage(AppState &state, const QString &lang)
 {
+    if (state.lang() == lang)
+        return;
     AppState::ProfileUpdate update;
     update.language = lang;
     run(state.updateProfile(update));

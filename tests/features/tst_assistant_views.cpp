@@ -55,12 +55,6 @@ class TestAssistantViews : public QObject, private QuickViewFixture
                            scene, size);
     }
 
-    void useLanguage(const QString &lang)
-    {
-        if (m_session->state->lang() != lang)
-            setLearnerLanguage(*m_session->state, lang);
-    }
-
     /// The sheet of the scaffold's assistant button, opened and filled with steps.
     QObject *openSheetWithSteps(QQuickWindow *window)
     {
@@ -106,7 +100,7 @@ private slots:
         clearWarnings();
         m_provider.clear();
         AppTheme::use(false);
-        useLanguage(u"en"_s);
+        setLearnerLanguage(*m_session->state, u"en"_s);
     }
 
     void loadsCleanly_data()
@@ -128,7 +122,7 @@ private slots:
         QFETCH(QString, scene);
         QFETCH(bool, light);
         QFETCH(QString, lang);
-        useLanguage(lang);
+        setLearnerLanguage(*m_session->state, lang);
         AppTheme::use(light);
         const QString source = scene == u"ask"_s       ? kAskPanel
                                : scene == u"session"_s ? kSession

@@ -42,12 +42,6 @@ class TestFeatureViews : public QObject, private QuickViewFixture
         return nullptr;
     }
 
-    void useLanguage(const QString &lang)
-    {
-        if (m_session->state->lang() != lang)
-            setLearnerLanguage(*m_session->state, lang);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -72,7 +66,7 @@ private slots:
     {
         clearWarnings();
         AppTheme::use(false);
-        useLanguage(u"en"_s);
+        setLearnerLanguage(*m_session->state, u"en"_s);
     }
 
     void loadsCleanly_data()
@@ -100,7 +94,7 @@ private slots:
         QFETCH(bool, light);
         QFETCH(QString, lang);
         QFETCH(QSize, size);
-        useLanguage(lang);
+        setLearnerLanguage(*m_session->state, lang);
         AppTheme::use(light);
         auto window = load(scene, size);
         QVERIFY(window);
@@ -131,7 +125,7 @@ private slots:
     {
         QFETCH(QString, lang);
         QFETCH(QString, login);
-        useLanguage(lang);
+        setLearnerLanguage(*m_session->state, lang);
         auto window = load(u"LoginFlow"_s);
         QVERIFY(window);
         QCOMPARE(find(currentPage(window.get()), u"submit"_s)->property("text").toString(), login);

@@ -59,12 +59,6 @@ class TestProfileViews : public QObject, private QuickViewFixture
                     name);
     }
 
-    void useLanguage(const QString &lang)
-    {
-        if (m_session->state->lang() != lang)
-            setLearnerLanguage(*m_session->state, lang);
-    }
-
     static bool paints(QQuickWindow *window) { return !window->grabWindow().isNull(); }
 
 private slots:
@@ -90,7 +84,7 @@ private slots:
     {
         clearWarnings();
         AppTheme::use(false);
-        useLanguage(u"en"_s);
+        setLearnerLanguage(*m_session->state, u"en"_s);
     }
 
     void loadsCleanly_data()
@@ -137,7 +131,7 @@ private slots:
         QFETCH(bool, light);
         QFETCH(QString, lang);
         QFETCH(QSize, size);
-        useLanguage(lang);
+        setLearnerLanguage(*m_session->state, lang);
         AppTheme::use(light);
         auto window = load(scene, size);
         QVERIFY(window);
@@ -168,7 +162,7 @@ private slots:
 
     void theHeaderAndTheStatistics()
     {
-        useLanguage(u"de"_s);
+        setLearnerLanguage(*m_session->state, u"de"_s);
         auto window = load(page(u"ProfilePage"_s));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -219,7 +213,7 @@ private slots:
 
     void aDocumentOpensFromTheLegalPage()
     {
-        useLanguage(u"de"_s);
+        setLearnerLanguage(*m_session->state, u"de"_s);
         auto window = load(stacked(u"LegalPage"_s));
         QVERIFY(window);
         window->requestActivate();
