@@ -411,6 +411,16 @@ void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     }
 }
 
+void BoxShadow::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // The picture is made in device pixels.
+    if (change == ItemDevicePixelRatioHasChanged) {
+        m_dirty = true;
+        update();
+    }
+}
+
 double BoxShadow::margin() const
 {
     double m = 0;
