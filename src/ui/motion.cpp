@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -261,41 +262,193 @@ void maskPass(const QImage &src, QImage &dst, int r, bool horizontal)
     }
 }
 
+// An 8-bit mask at twice its size, each new pixel weighed from the two nearest of each axis.
+QImage doubled(const QImage &mask, QSize size)
+{
+    const int w = mask.width();
+    const int h = mask.height();
+    // Pixel i of the doubled line lies between source pixels (i - 1) / 2 and (i + 1) / 2.
+    const auto near = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+    QImage wide(size.width(), h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = mask.constScanLine(y);
+        uchar *out = wide.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const int k = x / 2;
+            const int other = near(x % 2 ? k + 1 : k - 1, w);
+            out[x] = uchar((3 * in[near(k, w)] + in[other] + 2) / 4);
+        }
+    }
+    QImage out(size, QImage::Format_Alpha8);
+    for (int y = 0; y < size.height(); ++y) {
+        const int k = y / 2;
+        const uchar *a = wide.constScanLine(near(k, h));
+        const uchar *b = wide.constScanLine(near(y % 2 ? k + 1 : k - 1, h));
+        uchar *to = out.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            to[x] = uchar((3 * a[x] + b[x] + 2) / 4);
+    }
+    return out;
+}
+
 // One layer, drawn and blurred at the size of the whole image. A layer is one colour, so only
 // its coverage is blurred (a quarter of the work of blurring every channel) and then coloured.
+// `coarse` blurs the coverage at half the resolution and scales it back up: a quarter of the
+// pixels, and for a wide blur no visible difference.
 QImage blurredLayer(QSize size, const QRectF &shape, double radius, const QColor &color,
-                    double sigma)
+                    double sigma, bool coarse = false)
 {
-    QImage mask(size, QImage::Format_Alpha8);
+    const int f = coarse ? 2 : 1;
+    QImage mask(QSize((size.width() + f - 1) / f, (size.height() + f - 1) / f),
+                QImage::Format_Alpha8);
     mask.fill(0);
     if (shape.width() > 0 && shape.height() > 0) {
         QPainter l(&mask);
         l.setRenderHint(QPainter::Antialiasing);
+        l.scale(1.0 / f, 1.0 / f);
         l.setPen(Qt::NoPen);
         l.setBrush(Qt::black);
         l.drawRoundedRect(shape, radius, radius);
     }
     if (sigma > 0) {
-        const int r = boxRadius(sigma);
+        const int r = boxRadius(sigma / f);
         QImage tmp(mask.size(), mask.format());
         for (int pass = 0; pass < 3; ++pass) {
             maskPass(mask, tmp, r, true);
             maskPass(tmp, mask, r, false);
         }
     }
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    if (f == 2)
+        mask = doubled(mask, size);
+    // One colour: each coverage value has one pixel.
     const QRgb ink = color.rgba();
+    std::array<QRgb, 256> pixel;
+    for (int m = 0; m < 256; ++m)
+        pixel[size_t(m)] =
+            qPremultiply(qRgba(qRed(ink), qGreen(ink), qBlue(ink), (qAlpha(ink) * m + 127) / 255));
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         const uchar *m = mask.constScanLine(y);
         auto *out = reinterpret_cast<QRgb *>(layer.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            out[x] = qPremultiply(
-                qRgba(qRed(ink), qGreen(ink), qBlue(ink), (qAlpha(ink) * m[x] + 127) / 255));
+            out[x] = pixel[m[x]];
     }
     return layer;
 }
 
 } // namespace
+
+namespace {
+
+// Along one axis: the part before the kept line, the kept line (drawn `extra + 1` long) and the
+// part after it, as (source, target, length, target length).
+struct Band
+{
+    int source, target, length, targetLength;
+};
+QList<Band> bands(int kept, int extra, int size)
+{
+    if (extra == 0)
+        return {{0, 0, size, size}};
+    return {{0, 0, kept, kept},
+            {kept, kept, 1, extra + 1},
+            {kept + 1, kept + extra + 1, size - kept - 1, size - kept - 1}};
+}
+
+// From this blur on (in device pixels), a layer is blurred at half the resolution.
+constexpr double kCoarseSigma = 6.0;
+
+// One layer as its own cut-down picture, placed at `origin` of the whole picture.
+struct LayerSlices
+{
+    ShadowSlices slices;
+    QPoint origin;
+};
+
+LayerSlices layerSlices(const QRectF &rect, double rad, const QColor &color, double sigma)
+{
+    const int reach = sigma > 0 ? 3 * boxRadius(sigma) : 0;
+    const int corner = int(std::ceil(rad)) + reach + 2;
+    // The layer's pixels: its shape and as far around it as the blur reaches.
+    const QPoint origin(int(std::floor(rect.left())) - reach, int(std::floor(rect.top())) - reach);
+    const QSize whole(int(std::ceil(rect.right())) + reach + 1 - origin.x(),
+                      int(std::ceil(rect.bottom())) + reach + 1 - origin.y());
+    LayerSlices out;
+    out.origin = origin;
+    ShadowSlices &s = out.slices;
+    s.pixels = whole;
+    s.column = int(std::ceil(rect.left() + corner)) - origin.x();
+    s.row = int(std::ceil(rect.top() + corner)) - origin.y();
+    s.extra = QSize(std::max(0, int(std::floor(rect.right() - corner)) - origin.x() - s.column),
+                    std::max(0, int(std::floor(rect.bottom() - corner)) - origin.y() - s.row));
+    const QRectF cut(rect.topLeft() - QPointF(origin), rect.size() - QSizeF(s.extra));
+    s.image = blurredLayer(whole - s.extra, cut, rad, color, sigma, sigma >= kCoarseSigma);
+    return out;
+}
+
+} // namespace
+
+ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                          const QList<ShadowLayer> &layers)
+{
+    const double rad = radius * dpr;
+    // Each layer is blurred in its own cut-down picture. The whole shadow keeps the straight
+    // stretch the layers share, and each layer's picture is drawn into it stretched by what
+    // its own cut took out beyond that.
+    QList<LayerSlices> parts;
+    int left = 0, right = pixels.width(), top = 0, bottom = pixels.height();
+    for (const ShadowLayer &s : layers) {
+        const QRectF logical =
+            box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
+        const QRectF rect(logical.topLeft() * dpr, logical.size() * dpr);
+        if (rect.width() <= 0 || rect.height() <= 0)
+            continue;
+        LayerSlices part = layerSlices(rect, rad, s.color, blurRadiusToSigma(s.blur) * dpr);
+        const ShadowSlices &own = part.slices;
+        // The layer's straight stretch, in columns and rows of the whole picture.
+        left = std::max(left, part.origin.x() + own.column);
+        right = std::min(right, part.origin.x() + own.column + own.extra.width());
+        top = std::max(top, part.origin.y() + own.row);
+        bottom = std::min(bottom, part.origin.y() + own.row + own.extra.height());
+        parts.append(std::move(part));
+    }
+    ShadowSlices out;
+    out.pixels = pixels;
+    out.column = left;
+    out.row = top;
+    out.extra = QSize(std::max(0, right - left), std::max(0, bottom - top));
+    if (parts.isEmpty())
+        out.extra = QSize();
+    out.image = QImage(pixels - out.extra, QImage::Format_ARGB32_Premultiplied);
+    out.image.fill(Qt::transparent);
+    QPainter painter(&out.image);
+    for (LayerSlices &part : parts) {
+        ShadowSlices placed = part.slices;
+        placed.extra -= out.extra;
+        // A layer without a straight stretch of its own has nothing cut: the shared stretch
+        // is then empty too.
+        placed.extra = placed.extra.expandedTo(QSize(0, 0));
+        for (const Slice &slice : slices(placed))
+            painter.drawImage(slice.target.translated(part.origin), placed.image, slice.source);
+    }
+    painter.end();
+    return out;
+}
+
+QList<Slice> slices(const ShadowSlices &shadow)
+{
+    QList<Slice> out;
+    const QSize size = shadow.image.size();
+    for (const Band &x : bands(shadow.column, shadow.extra.width(), size.width())) {
+        for (const Band &y : bands(shadow.row, shadow.extra.height(), size.height())) {
+            if (x.length <= 0 || y.length <= 0)
+                continue;
+            out.append({QRect(x.source, y.source, x.length, y.length),
+                        QRect(x.target, y.target, x.targetLength, y.targetLength)});
+        }
+    }
+    return out;
+}
 
 QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
                    const QList<ShadowLayer> &layers, bool fast)
@@ -303,47 +456,19 @@ QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
     QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter out(&result);
-    const double rad = radius * dpr;
-    for (const ShadowLayer &s : layers) {
-        const double sigma = blurRadiusToSigma(s.blur) * dpr;
-        const QRectF logical =
-            box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
-        const QRectF shape(logical.topLeft() * dpr, logical.size() * dpr);
-        if (shape.width() <= 0 || shape.height() <= 0)
-            continue;
-        // A blurred rounded rectangle is the same along its straight edges: blur a copy whose
-        // edges are just long enough for the corners, and stretch its middle row and column
-        // to the full size (nine slices). Far less to blur, and the same pixels.
-        const int reach = sigma > 0 ? 3 * boxRadius(sigma) : 0;
-        const int corner = int(std::ceil(rad)) + reach + 2;
-        const int nx = int(std::floor(shape.width() - (2 * corner + 1)));
-        const int ny = int(std::floor(shape.height() - (2 * corner + 1)));
-        if (!fast || nx < 0 || ny < 0) {
-            out.drawImage(0, 0, blurredLayer(pixels, shape, rad, s.color, sigma));
-            continue;
-        }
-        const int x0 = int(std::floor(shape.x())) - reach;
-        const int y0 = int(std::floor(shape.y())) - reach;
-        const QRectF smallShape(shape.x() - x0, shape.y() - y0, shape.width() - nx,
-                                shape.height() - ny);
-        const QSize smallSize(int(std::ceil(smallShape.right())) + reach + 1,
-                              int(std::ceil(smallShape.bottom())) + reach + 1);
-        const QImage small = blurredLayer(smallSize, smallShape, rad, s.color, sigma);
-        const int sx = reach + corner; // a column and a row inside the straight edges
-        const int sy = reach + corner;
-        const int w = smallSize.width();
-        const int h = smallSize.height();
-        // Columns: [0, sx) as they are, sx stretched over nx + 1, (sx, w) shifted by nx.
-        const int xs[3][3] = {{0, sx, 0}, {sx, 1, nx + 1}, {sx + 1, w - sx - 1, 0}};
-        const int ys[3][3] = {{0, sy, 0}, {sy, 1, ny + 1}, {sy + 1, h - sy - 1, 0}};
-        for (const auto &cx : xs) {
-            const int tx = x0 + (cx[0] <= sx ? cx[0] : cx[0] + nx);
-            const int tw = cx[2] ? cx[2] : cx[1];
-            for (const auto &cy : ys) {
-                const int ty = y0 + (cy[0] <= sy ? cy[0] : cy[0] + ny);
-                const int th = cy[2] ? cy[2] : cy[1];
-                out.drawImage(QRect(tx, ty, tw, th), small, QRect(cx[0], cy[0], cx[1], cy[1]));
-            }
+    if (fast) {
+        const ShadowSlices shadow = shadowSlices(pixels, dpr, box, radius, layers);
+        for (const Slice &slice : slices(shadow))
+            out.drawImage(slice.target, shadow.image, slice.source);
+    } else {
+        for (const ShadowLayer &s : layers) {
+            const QRectF logical =
+                box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(0, s.offsetY);
+            const QRectF shape(logical.topLeft() * dpr, logical.size() * dpr);
+            if (shape.width() > 0 && shape.height() > 0)
+                out.drawImage(0, 0,
+                              blurredLayer(pixels, shape, radius * dpr, s.color,
+                                           blurRadiusToSigma(s.blur) * dpr));
         }
     }
     out.end();

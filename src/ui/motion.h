@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -87,9 +88,34 @@ struct ShadowLayer
     double blur = 0; // blur radius, as in blurRadiusToSigma
     double spread = 0;
 };
-/// The shadows of a rounded rectangle `box` (logical units) in an image of `pixels`. `fast`
-/// blurs a small copy and stretches its straight parts; without it every layer is blurred at
-/// full size (the reference the fast way is tested against).
+/// The shadows of a rounded rectangle `box` (logical units) as a picture of `pixels`, cut down
+/// for drawing in nine slices. A blurred rounded rectangle is the same all along its straight
+/// edges, so `image` keeps of that stretch one column (`column`) and one row (`row`): drawn
+/// `extra.width() + 1` columns wide and `extra.height() + 1` rows high, they give the whole
+/// picture. Far less to blur and to keep than the whole picture, and the same pixels.
+struct ShadowSlices
+{
+    QImage image;
+    QSize pixels;
+    int column = 0;
+    int row = 0;
+    QSize extra;
+};
+ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                          const QList<ShadowLayer> &layers);
+
+/// One slice: where in the cut-down image (`source`) and where in the whole picture (`target`),
+/// in device pixels.
+struct Slice
+{
+    QRect source;
+    QRect target;
+};
+/// The slices that draw the whole picture: one when nothing was cut, up to nine.
+QList<Slice> slices(const ShadowSlices &shadow);
+
+/// The whole picture. `fast` draws it from the slices; without it every layer is blurred at
+/// full size (the reference the slices are tested against).
 QImage shadowImage(QSize pixels, double dpr, const QRectF &box, double radius,
                    const QList<ShadowLayer> &layers, bool fast = true);
 

@@ -12,6 +12,7 @@
 #include <QPromise>
 #include <QQmlFile>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSGSimpleTextureNode>
 #include <QSvgRenderer>
 #include <QThreadPool>
@@ -433,7 +434,7 @@ double BoxShadow::margin() const
     return std::ceil(m);
 }
 
-QImage BoxShadow::render() const
+Motion::ShadowSlices BoxShadow::render() const
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
@@ -448,8 +449,8 @@ QImage BoxShadow::render() const
                        s.value(QStringLiteral("blur")).toDouble(),
                        s.value(QStringLiteral("spread")).toDouble()});
     }
-    return Motion::shadowImage(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
-                               m_radius, layers);
+    return Motion::shadowSlices(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
+                                m_radius, layers);
 }
 
 namespace {
@@ -492,9 +493,56 @@ QSGNode *pictureNode(QSGNode *old, QQuickItem *item, bool changed, Picture pictu
 
 } // namespace
 
+namespace {
+
+// The shadow's texture, drawn by its children in slices.
+class ShadowNode : public QSGNode
+{
+public:
+    ~ShadowNode() override { clear(); }
+    void clear()
+    {
+        while (QSGNode *child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+        texture.reset();
+    }
+    std::unique_ptr<QSGTexture> texture;
+};
+
+} // namespace
+
 QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    return pictureNode(old, this, std::exchange(m_dirty, false), [this] { return render(); });
+    auto *node = static_cast<ShadowNode *>(old);
+    if (!std::exchange(m_dirty, false) && node)
+        return node;
+    const Motion::ShadowSlices shadow = render();
+    if (shadow.image.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    if (node)
+        node->clear();
+    else
+        node = new ShadowNode;
+    node->texture.reset(window()->createTextureFromImage(shadow.image));
+    // Device pixels of the whole picture to the item's units.
+    const double sx = width() / shadow.pixels.width();
+    const double sy = height() / shadow.pixels.height();
+    for (const Motion::Slice &slice : Motion::slices(shadow)) {
+        QSGImageNode *part = window()->createImageNode();
+        part->setTexture(node->texture.get());
+        // Each slice is drawn at its size or stretched along one line: no filtering needed,
+        // and none that could pick up the pixels beside a slice.
+        part->setFiltering(QSGTexture::Nearest);
+        part->setSourceRect(slice.source);
+        const QRect &t = slice.target;
+        part->setRect(QRectF(t.x() * sx, t.y() * sy, t.width() * sx, t.height() * sy));
+        node->appendChildNode(part);
+    }
+    return node;
 }
 
 SvgIcon::SvgIcon(QQuickItem *parent) : ThemedItem(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "glyphs.h"
+#include "motion.h"
 
 #include <QColor>
 #include <QFutureWatcher>
@@ -237,8 +238,9 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    /// The shadows at the item's size in device pixels; null when there is nothing to draw.
-    QImage render() const;
+    /// The shadows at the item's size in device pixels; a null image when there is nothing to
+    /// draw.
+    Motion::ShadowSlices render() const;
 
     double m_radius = 16.0;
     QVariantList m_shadows;

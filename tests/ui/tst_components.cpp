@@ -1,6 +1,8 @@
 #include "app_colors.h"
 #include "app_theme.h"
+#include "motion.h"
 
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -239,6 +241,71 @@ private slots:
 
         find(window.get(), "plain")->setProperty("color", QColor(Qt::green));
         QCOMPARE(pixel(8, 10), qRgb(0, 255, 0));
+        QVERIFY(m_warnings.isEmpty());
+    }
+
+    // A shadow is handed to the scene graph cut down to its corners and drawn in slices; on
+    // screen that must be the whole shadow, as blurring every layer at full size gives it.
+    void boxShadowDrawsTheWholeShadow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("raised");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("card, dark") << QSize(360, 260) << false << false;
+        QTest::newRow("card, light") << QSize(301, 217) << false << true;
+        QTest::newRow("logo tile, nothing to cut") << QSize(158, 158) << true << false;
+    }
+    void boxShadowDrawsTheWholeShadow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, raised);
+        QFETCH(bool, light);
+        AppTheme::use(light);
+        auto window =
+            load(uR"(
+            Rectangle {
+                width: 400; height: 300; color: "white"
+                BoxShadow { objectName: "shadow"; x: 20; y: 20; width: %1; height: %2
+                            radius: 16; shadows: %3 }
+            })"_s.arg(size.width())
+                     .arg(size.height())
+                     .arg(raised ? u"AppColors.raisedShadows"_s : u"AppColors.cardShadows"_s));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.devicePixelRatio(), 1.0);
+
+        const double margin = find(window.get(), "shadow")->property("margin").toDouble();
+        QList<Motion::ShadowLayer> layers;
+        const QVariantList shadows = raised ? AppColors::raisedShadows() : AppColors::cardShadows();
+        for (const QVariant &v : shadows) {
+            const QVariantMap m = v.toMap();
+            layers.append({m.value(u"color"_s).value<QColor>(), m.value(u"offsetY"_s).toDouble(),
+                           m.value(u"blur"_s).toDouble(), m.value(u"spread"_s).toDouble()});
+        }
+        QImage expected(shot.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.drawImage(20, 20,
+                        Motion::shadowImage(size, 1.0,
+                                            QRectF(margin, margin, size.width() - 2 * margin,
+                                                   size.height() - 2 * margin),
+                                            16, layers, false));
+        }
+        int worst = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb a = shot.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+        // And it is a shadow: darker under the box than far from it.
+        QVERIFY(qRed(shot.pixel(20 + size.width() / 2, 20 + size.height() / 2)) < 250);
+        QCOMPARE(shot.pixel(399, 299), qRgb(255, 255, 255));
         QVERIFY(m_warnings.isEmpty());
     }
 

@@ -218,28 +218,45 @@ private slots:
         QVERIFY(std::abs(total - 255) < 40); // rounding only
     }
 
-    // The nine-slice shadow gives the pixels of blurring every layer at full size.
+    // The nine-slice shadow gives the pixels of blurring every layer at full size, from a
+    // picture cut down to its corners. A wide layer is blurred at half the resolution, which
+    // may differ by 2 of 255.
     void fastShadowMatchesFullSize_data()
     {
         QTest::addColumn<double>("dpr");
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<double>("margin");
-        QTest::newRow("card, 1x") << 1.0 << QSize(430, 330) << 65.0;
-        QTest::newRow("card, 2x, odd size") << 2.0 << QSize(861, 661) << 65.0;
-        QTest::newRow("card, 1.25x, fractional edges") << 1.25 << QSize(517, 389) << 65.3;
-        QTest::newRow("too small to slice") << 1.0 << QSize(150, 140) << 65.0;
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("card, 1x") << 1.0 << QSize(430, 330) << 65.0 << 16.0 << false << true;
+        QTest::newRow("card, 2x, odd size")
+            << 2.0 << QSize(861, 661) << 65.0 << 16.0 << false << true;
+        QTest::newRow("card, 1.25x, fractional edges")
+            << 1.25 << QSize(517, 389) << 65.3 << 16.0 << false << true;
+        QTest::newRow("card, light") << 1.0 << QSize(430, 330) << 65.0 << 16.0 << true << true;
+        QTest::newRow("too small to slice")
+            << 1.0 << QSize(150, 140) << 65.0 << 16.0 << false << false;
+        // The logo's shadow: the corners' blur meets in the middle, nothing to cut.
+        QTest::newRow("logo tile") << 1.0 << QSize(158, 158) << 36.0 << 20.0 << false << false;
     }
     void fastShadowMatchesFullSize()
     {
         QFETCH(double, dpr);
         QFETCH(QSize, pixels);
         QFETCH(double, margin);
-        const QList<ShadowLayer> layers = {{QColor::fromRgba(0x66000000), 14, 28, -8},
-                                           {QColor::fromRgba(0x2E000000), 1, 3, 0}};
+        QFETCH(double, radius);
+        QFETCH(bool, light);
+        QFETCH(bool, cut);
+        const QList<ShadowLayer> layers =
+            light ? QList<ShadowLayer>{{QColor::fromRgba(0x14000000), 12, 24, -10},
+                                       {QColor::fromRgba(0x0F000000), 1, 3, 0}}
+                  : QList<ShadowLayer>{{QColor::fromRgba(0x66000000), 14, 28, -8},
+                                       {QColor::fromRgba(0x2E000000), 1, 3, 0}};
         const QRectF box(margin, margin, pixels.width() / dpr - 2 * margin,
                          pixels.height() / dpr - 2 * margin);
-        const QImage fast = shadowImage(pixels, dpr, box, 16, layers, true);
-        const QImage exact = shadowImage(pixels, dpr, box, 16, layers, false);
+        const QImage fast = shadowImage(pixels, dpr, box, radius, layers, true);
+        const QImage exact = shadowImage(pixels, dpr, box, radius, layers, false);
         QCOMPARE(fast.size(), pixels);
         int worst = 0;
         for (int y = 0; y < pixels.height(); ++y) {
@@ -248,10 +265,14 @@ private slots:
             for (int x = 0; x < pixels.width(); ++x)
                 worst = std::max(worst, std::abs(qAlpha(a[x]) - qAlpha(b[x])));
         }
-        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
         // And there is a shadow: dark under the box, nothing in the corner.
-        QVERIFY(qAlpha(exact.pixel(pixels.width() / 2, pixels.height() / 2)) > 30);
+        QVERIFY(qAlpha(exact.pixel(pixels.width() / 2, pixels.height() / 2)) > 10);
         QCOMPARE(qAlpha(fast.pixel(0, 0)), 0);
+        // The straight stretch is cut out of the kept picture when there is one.
+        const ShadowSlices slices = shadowSlices(pixels, dpr, box, radius, layers);
+        QCOMPARE(slices.image.size() + slices.extra, pixels);
+        QCOMPARE(slices.extra.width() > 0 && slices.extra.height() > 0, cut);
     }
 
     // A shadow layer blurs only its coverage and colours it afterwards; that must give the
