@@ -6,6 +6,7 @@
 #include "embedded_backend.h"
 
 #include <QCoroSignal>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -108,6 +109,12 @@ int main(int argc, char *argv[])
     // Reading the system's font list takes milliseconds; a second thread reads it while the
     // settings, the state and the QML engine are set up, and the theme waits for it.
     auto fontList = std::async(std::launch::async, [] { QFontDatabase::families(); });
+#if defined(Q_OS_LINUX)
+    // The first accessible item laid out makes the accessibility bridge connect to the session
+    // bus, and the GUI thread waits for that connection (without a bus, for the attempt to
+    // fail). Connected here on a worker while the window is built, it is ready by then.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+#endif
 
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -151,6 +158,9 @@ int main(int argc, char *argv[])
                            QQmlComponent::Asynchronous);
     fontList.wait();
     AppTheme::use(state.lightMode());
+    // The type loader is still busy: load the login's fonts meanwhile.
+    if (loginTypes)
+        AppTheme::warmUp(AppTheme::signInFonts(), state.t(u"appName"_s) + state.t(u"login"_s));
     engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -4,8 +4,10 @@
 #include "motion.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QTextLayout>
 
 namespace {
 
@@ -165,6 +167,30 @@ const ThemeData &AppTheme::current()
         return g_current;
     g_current = build(AppColors::isLight());
     return g_current;
+}
+
+QList<QFont> AppTheme::signInFonts()
+{
+    const auto font = [](int pixelSize, QFont::Weight weight) {
+        return style(pixelSize, weight).font;
+    };
+    return {current().headlineSmall.font, // the page's title
+            font(30, QFont::ExtraBold),   // the app's name
+            font(15, QFont::Normal),      // subtitle, field text
+            font(12, QFont::Normal),      // field captions
+            font(14, QFont::DemiBold),    // links
+            font(15, QFont::Bold)};       // the button
+}
+
+void AppTheme::warmUp(const QList<QFont> &fonts, const QString &sample)
+{
+    for (const QFont &font : fonts) {
+        (void)QFontMetricsF(font).height();
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
 }
 
 QString AppTheme::fontFamily() const

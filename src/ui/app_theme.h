@@ -83,6 +83,13 @@ public:
 
     static const ThemeData &current();
 
+    /// The fonts the sign-in screens draw their texts in.
+    static QList<QFont> signInFonts();
+    /// Loads these fonts on the calling thread and shapes `sample` in each, so that the first
+    /// page drawn in them finds them loaded. Font matching and shaping cost the first frame
+    /// milliseconds per font; start-up does this while the QML types are compiled.
+    static void warmUp(const QList<QFont> &fonts, const QString &sample);
+
     QString fontFamily() const;
     QFont displayLarge() const { return current().displayLarge.font; }
     QFont displayMedium() const { return current().displayMedium.font; }

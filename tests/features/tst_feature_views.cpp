@@ -215,6 +215,34 @@ private slots:
         QVERIFY(noWarnings());
     }
 
+    // Start-up loads the sign-in fonts before the login is built; every text the login shows
+    // must be in one of them, or its first frame waits for font matching again.
+    void theLoginShowsOnlyTheFontsLoadedAhead()
+    {
+        auto window = load(u"LoginFlow"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QList<QFont> ahead = AppTheme::signInFonts();
+        int texts = 0;
+        for (QQuickItem *item : view(window.get())->findChildren<QQuickItem *>()) {
+            if (!item->isVisible() ||
+                !(item->inherits("QQuickText") || item->inherits("QQuickTextInput")))
+                continue;
+            ++texts;
+            const QFont font = item->property("font").value<QFont>();
+            const bool loaded = std::any_of(ahead.begin(), ahead.end(), [&font](const QFont &f) {
+                return f.family() == font.family() && f.pixelSize() == font.pixelSize() &&
+                       f.weight() == font.weight() && f.italic() == font.italic();
+            });
+            QVERIFY2(loaded,
+                     qPrintable(u"\"%1\": %2 px, weight %3"_s.arg(item->property("text").toString())
+                                    .arg(font.pixelSize())
+                                    .arg(font.weight())));
+        }
+        QVERIFY2(texts >= 8, qPrintable(QString::number(texts)));
+        QVERIFY(noWarnings());
+    }
+
     // A page taller than the window scrolls; its handle shows where, follows a drag, and a
     // press on its track brings that part of the page into view.
     void aTallPageScrollsByItsHandle()
