@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
+#include <chrono>
 #include <future>
 #include <optional>
 
@@ -156,11 +157,22 @@ int main(int argc, char *argv[])
     if (state.screen() == AppState::Screen::Login)
         loginTypes.emplace(&engine, QUrl(u"qrc:/Morvik/Auth/LoginFlow.qml"_s),
                            QQmlComponent::Asynchronous);
-    fontList.wait();
+    // The type loader has this thread set up each QML plug-in it loads, and waits for that;
+    // so while this thread waits for the font list or loads fonts, it keeps answering.
+    const auto answerTypeLoader = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    while (fontList.wait_for(std::chrono::microseconds(200)) != std::future_status::ready)
+        answerTypeLoader();
     AppTheme::use(state.lightMode());
     // The type loader is still busy: load the login's fonts meanwhile.
-    if (loginTypes)
-        AppTheme::warmUp(AppTheme::signInFonts(), state.t(u"appName"_s) + state.t(u"login"_s));
+    if (loginTypes) {
+        const QString sample = state.t(u"appName"_s) + state.t(u"login"_s);
+        for (const QFont &font : AppTheme::signInFonts()) {
+            AppTheme::warmUp(font, sample);
+            answerTypeLoader();
+        }
+    }
     engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())
         return 1;

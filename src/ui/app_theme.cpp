@@ -182,15 +182,13 @@ QList<QFont> AppTheme::signInFonts()
             font(15, QFont::Bold)};       // the button
 }
 
-void AppTheme::warmUp(const QList<QFont> &fonts, const QString &sample)
+void AppTheme::warmUp(const QFont &font, const QString &sample)
 {
-    for (const QFont &font : fonts) {
-        (void)QFontMetricsF(font).height();
-        QTextLayout layout(sample, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-    }
+    (void)QFontMetricsF(font).height();
+    QTextLayout layout(sample, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
 }
 
 QString AppTheme::fontFamily() const

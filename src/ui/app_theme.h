@@ -85,10 +85,10 @@ public:
 
     /// The fonts the sign-in screens draw their texts in.
     static QList<QFont> signInFonts();
-    /// Loads these fonts on the calling thread and shapes `sample` in each, so that the first
-    /// page drawn in them finds them loaded. Font matching and shaping cost the first frame
-    /// milliseconds per font; start-up does this while the QML types are compiled.
-    static void warmUp(const QList<QFont> &fonts, const QString &sample);
+    /// Loads a font on the calling thread and shapes `sample` in it, so that the first page
+    /// drawn in it finds it loaded. Font matching and shaping cost the first frame about a
+    /// millisecond per font; start-up does this while the QML types are compiled.
+    static void warmUp(const QFont &font, const QString &sample);
 
     QString fontFamily() const;
     QFont displayLarge() const { return current().displayLarge.font; }
