@@ -351,7 +351,7 @@ private slots:
         const QImage picture(u":/assets/logo.png"_s);
         // The tile's middle is drawn (the picture is opaque there), the missing one leaves black.
         QTRY_VERIFY(window->grabWindow().pixelColor(50, 50).rgb() != QColor(Qt::black).rgb());
-        QCOMPARE(picture.pixelColor(256, 256).alpha(), 255);
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2).alpha(), 255);
         auto *missing = find(window.get(), "missing");
         QTRY_VERIFY(missing->property("failed").toBool());
         QVERIFY(!missing->property("ready").toBool());
