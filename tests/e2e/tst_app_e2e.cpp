@@ -185,6 +185,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_state->screen(), AppState::Screen::Home, 15000);
     }
 
+    // A notice from the state shows at the bottom of the window; the bar is made with the
+    // first one and shows the next ones too.
+    void noticesShowInTheWindow()
+    {
+        const auto shown = [this](const QString &text) {
+            QList<QQuickItem *> all;
+            visibleItems(m_window->contentItem(), all);
+            return std::any_of(all.begin(), all.end(), [&text](QQuickItem *candidate) {
+                return candidate->property("text").toString() == text;
+            });
+        };
+        QVERIFY(!shown(u"Gespeichert"_s));
+        emit m_state->notice(u"Gespeichert"_s);
+        QTRY_VERIFY(shown(u"Gespeichert"_s));
+        emit m_state->notice(u"Noch einmal"_s);
+        QTRY_VERIFY(shown(u"Noch einmal"_s));
+    }
+
     void cleanupTestCase()
     {
         m_engine.reset();

@@ -35,21 +35,16 @@ Window {
         }
     }
 
-    // Made with the first notice: nothing to show at start.
-    Loader {
-        id: snack
-        anchors.fill: parent
-        active: false
-        sourceComponent: Item {
-            property alias bar: bar
-            SnackBar { id: bar }
-        }
-    }
+    // Made with the first notice, by address: nothing to show at start, and nothing of it to
+    // compile before the first page.
+    property Item snackBar: null
     Connections {
         target: AppState
         function onNotice(message) {
-            snack.active = true
-            snack.item.bar.show(message)
+            if (!root.snackBar)
+                root.snackBar = Qt.createComponent("qrc:/Morvik/Ui/SnackBar.qml")
+                                  .createObject(root.contentItem)
+            root.snackBar.show(message)
         }
     }
 }
