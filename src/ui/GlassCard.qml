@@ -37,36 +37,50 @@ Item {
         }
         clip: true
 
-        Rectangle {
+        // The hover tint and the tap ripple, made only for a card that can be tapped.
+        Loader {
+            id: effects
             anchors.fill: parent
-            radius: 16
-            visible: root.interactive && mouse.containsMouse
-            color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
-        }
-
-        Rectangle {
-            id: ripple
-            property real cx: 0
-            property real cy: 0
-            width: 0
-            height: width
-            radius: width / 2
-            x: cx - width / 2
-            y: cy - height / 2
-            opacity: 0
-            color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
-
-            ParallelAnimation {
-                id: rippleAnimation
-                NumberAnimation {
-                    target: ripple; property: "width"; from: 0
-                    to: 2.4 * Math.max(frame.width, frame.height); duration: 420
-                    easing.type: Easing.OutCubic
+            active: root.interactive
+            sourceComponent: Item {
+                function ripple(x, y) {
+                    wave.cx = x
+                    wave.cy = y
+                    waveAnimation.restart()
                 }
-                SequentialAnimation {
-                    PropertyAction { target: ripple; property: "opacity"; value: 1 }
-                    PauseAnimation { duration: 220 }
-                    NumberAnimation { target: ripple; property: "opacity"; to: 0; duration: 200 }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    visible: mouse.containsMouse
+                    color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
+                }
+
+                Rectangle {
+                    id: wave
+                    property real cx: 0
+                    property real cy: 0
+                    width: 0
+                    height: width
+                    radius: width / 2
+                    x: cx - width / 2
+                    y: cy - height / 2
+                    opacity: 0
+                    color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
+
+                    ParallelAnimation {
+                        id: waveAnimation
+                        NumberAnimation {
+                            target: wave; property: "width"; from: 0
+                            to: 2.4 * Math.max(frame.width, frame.height); duration: 420
+                            easing.type: Easing.OutCubic
+                        }
+                        SequentialAnimation {
+                            PropertyAction { target: wave; property: "opacity"; value: 1 }
+                            PauseAnimation { duration: 220 }
+                            NumberAnimation { target: wave; property: "opacity"; to: 0; duration: 200 }
+                        }
+                    }
                 }
             }
         }
@@ -89,9 +103,8 @@ Item {
         hoverEnabled: root.interactive
         cursorShape: AppTheme.handCursor
         onPressed: mouseEvent => {
-            ripple.cx = mouseEvent.x
-            ripple.cy = mouseEvent.y
-            rippleAnimation.restart()
+            if (effects.item)
+                effects.item.ripple(mouseEvent.x, mouseEvent.y)
         }
         onClicked: root.tapped()
     }

@@ -51,6 +51,7 @@ ThemeData build(bool light)
     t.bodyLarge = style(16, QFont::Normal);
     t.bodyMedium = style(14, QFont::Normal);
     t.labelLarge = style(14, QFont::Medium);
+    t.brandTitle = style(30, QFont::ExtraBold, -0.6);
 
     t.primary = t.secondary = AppColors::accent();
     t.error = AppColors::danger();
@@ -175,7 +176,7 @@ QList<QFont> AppTheme::signInFonts()
         return style(pixelSize, weight).font;
     };
     return {current().headlineSmall.font, // the page's title
-            font(30, QFont::ExtraBold),   // the app's name
+            current().brandTitle.font,    // the app's name
             font(15, QFont::Normal),      // subtitle, field text
             font(12, QFont::Normal),      // field captions
             font(14, QFont::DemiBold),    // links

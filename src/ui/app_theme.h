@@ -26,6 +26,7 @@ struct ThemeData
     TextStyle displayLarge, displayMedium, displaySmall;
     TextStyle headlineMedium, headlineSmall;
     TextStyle titleLarge, titleMedium, bodyLarge, bodyMedium, labelLarge;
+    TextStyle brandTitle; // the app's name above the sign-in screens
 
     // Colour scheme.
     QColor primary, onPrimary, secondary, onSecondary, error, onError;
@@ -51,6 +52,7 @@ class AppTheme : public QObject
     Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY themeChanged)
     Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY themeChanged)
     Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY themeChanged)
+    Q_PROPERTY(QFont brandTitle READ brandTitle NOTIFY themeChanged)
     Q_PROPERTY(double displayLargeLineHeight READ displayLargeLineHeight CONSTANT)
     Q_PROPERTY(double displayMediumLineHeight READ displayMediumLineHeight CONSTANT)
     Q_PROPERTY(int fieldRadius MEMBER kFieldRadius CONSTANT)
@@ -101,6 +103,7 @@ public:
     QFont bodyLarge() const { return current().bodyLarge.font; }
     QFont bodyMedium() const { return current().bodyMedium.font; }
     QFont labelLarge() const { return current().labelLarge.font; }
+    QFont brandTitle() const { return current().brandTitle.font; }
     double displayLargeLineHeight() const { return 1.05; }
     double displayMediumLineHeight() const { return 1.08; }
 

@@ -61,8 +61,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: AppState.t("appName")
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 30,
-                                weight: Font.ExtraBold, letterSpacing: -0.6 })
+                font: AppTheme.brandTitle
             }
 
             Item {
