@@ -80,41 +80,44 @@ TextInput {
         color: root.activeFocus ? AppColors.accentLight : AppColors.textMuted
     }
 
-    Item {
-        id: eye
-        objectName: "reveal"
-        visible: root.revealable
+    // The eye button, made for a field that has one.
+    Loader {
         anchors.right: parent.right
         anchors.rightMargin: 8
         y: (root.boxHeight - height) / 2
-        width: 36
-        height: 36
+        active: root.revealable
+        sourceComponent: Item {
+            id: eye
+            objectName: "reveal"
+            width: 36
+            height: 36
 
-        signal clicked
+            signal clicked
 
-        onClicked: root.revealToggled()
-        Accessible.role: Accessible.Button
-        Accessible.onPressAction: eye.clicked()
+            onClicked: root.revealToggled()
+            Accessible.role: Accessible.Button
+            Accessible.onPressAction: eye.clicked()
 
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: AppColors.textPrimary
-            opacity: eyeMouse.pressed ? 0.12 : eyeMouse.containsMouse ? 0.06 : 0
-        }
-        SvgIcon {
-            anchors.centerIn: parent
-            width: 20
-            height: 20
-            source: root.revealed ? "qrc:/icons/eye-off.svg" : "qrc:/icons/eye.svg"
-            color: AppColors.textSecondary
-        }
-        MouseArea {
-            id: eyeMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: AppTheme.handCursor
-            onClicked: eye.clicked()
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: AppColors.textPrimary
+                opacity: eyeMouse.pressed ? 0.12 : eyeMouse.containsMouse ? 0.06 : 0
+            }
+            SvgIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                source: root.revealed ? "qrc:/icons/eye-off.svg" : "qrc:/icons/eye.svg"
+                color: AppColors.textSecondary
+            }
+            MouseArea {
+                id: eyeMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: AppTheme.handCursor
+                onClicked: eye.clicked()
+            }
         }
     }
 
