@@ -336,10 +336,6 @@ QImage blurredLayer(QSize size, const QRectF &shape, double radius, const QColor
     return layer;
 }
 
-} // namespace
-
-namespace {
-
 // Along one axis: the part before the kept line, the kept line (drawn `extra + 1` long) and the
 // part after it, as (source, target, length, target length).
 struct Band
