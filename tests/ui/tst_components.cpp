@@ -171,6 +171,36 @@ private slots:
         QCOMPARE(window->property("taps").toInt(), 2);
     }
 
+    // A card that can be tapped answers a press with a ripple where it was pressed and reports
+    // the tap; a plain card has neither.
+    void onlyAnInteractiveCardRipplesAndTaps()
+    {
+        auto window = load(uR"(
+            Column {
+                GlassCard { objectName: "plain"; width: 200; height: 100
+                            onTapped: Window.window.taps++ }
+                GlassCard { objectName: "tappable"; width: 200; height: 100; interactive: true
+                            onTapped: Window.window.taps++ }
+            })"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (const char *name : {"plain", "tappable"}) {
+            QQuickItem *card = find(window.get(), name);
+            QVERIFY(card);
+            const QPoint at = card->mapToScene(QPointF(60, 50)).toPoint();
+            QTest::mouseMove(window.get(), at); // the hover tint first, so only the ripple differs
+            QTest::qWait(50);
+            const QRgb before = window->grabWindow().pixel(at);
+            QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+            QTest::qWait(150);
+            const bool rippled = window->grabWindow().pixel(at) != before;
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at);
+            QCOMPARE(rippled, qstrcmp(name, "tappable") == 0);
+        }
+        QCOMPARE(window->property("taps").toInt(), 1);
+        QVERIFY(m_warnings.isEmpty());
+    }
+
     void progressRingEndsInSuccessColour()
     {
         auto window = load(uR"(
