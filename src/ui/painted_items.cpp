@@ -499,14 +499,13 @@ namespace {
 class ShadowNode : public QSGNode
 {
 public:
-    ~ShadowNode() override { clear(); }
-    void clear()
+    ~ShadowNode() override
     {
+        // The slices go before the texture they draw.
         while (QSGNode *child = firstChild()) {
             removeChildNode(child);
             delete child;
         }
-        texture.reset();
     }
     std::unique_ptr<QSGTexture> texture;
 };
@@ -523,10 +522,10 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete node;
         return nullptr;
     }
-    if (node)
-        node->clear();
-    else
-        node = new ShadowNode;
+    // A new node for every new picture: the software renderer drew slices given to a node it
+    // already had at the old size's places.
+    delete node;
+    node = new ShadowNode;
     node->texture.reset(window()->createTextureFromImage(shadow.image));
     // Device pixels of the whole picture to the item's units.
     const double sx = width() / shadow.pixels.width();

@@ -302,10 +302,8 @@ private slots:
                      .arg(raised ? u"AppColors.raisedShadows"_s : u"AppColors.cardShadows"_s));
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shot.devicePixelRatio(), 1.0);
-
-        const double margin = find(window.get(), "shadow")->property("margin").toDouble();
+        QQuickItem *shadow = find(window.get(), "shadow");
+        const double margin = shadow->property("margin").toDouble();
         QList<Motion::ShadowLayer> layers;
         const QVariantList shadows = raised ? AppColors::raisedShadows() : AppColors::cardShadows();
         for (const QVariant &v : shadows) {
@@ -313,29 +311,41 @@ private slots:
             layers.append({m.value(u"color"_s).value<QColor>(), m.value(u"offsetY"_s).toDouble(),
                            m.value(u"blur"_s).toDouble(), m.value(u"spread"_s).toDouble()});
         }
-        QImage expected(shot.size(), QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        {
-            QPainter p(&expected);
-            p.drawImage(20, 20,
-                        Motion::shadowImage(size, 1.0,
-                                            QRectF(margin, margin, size.width() - 2 * margin,
-                                                   size.height() - 2 * margin),
-                                            16, layers, false));
-        }
-        int worst = 0;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb a = shot.pixel(x, y);
-                const QRgb b = expected.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        // The window against the full-size blur of a shadow of this size, channel by channel.
+        const auto worstAt = [&](QSize at) {
+            const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            QImage expected(shot.size(), QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.drawImage(20, 20,
+                            Motion::shadowImage(at, 1.0,
+                                                QRectF(margin, margin, at.width() - 2 * margin,
+                                                       at.height() - 2 * margin),
+                                                16, layers, false));
             }
-        }
-        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+            int worst = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb a = shot.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst =
+                        std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            return worst;
+        };
+        QCOMPARE(window->grabWindow().devicePixelRatio(), 1.0);
+        QVERIFY2(worstAt(size) <= 3, qPrintable(QString::number(worstAt(size))));
+        const QImage shot = window->grabWindow();
         // And it is a shadow: darker under the box than far from it.
         QVERIFY(qRed(shot.pixel(20 + size.width() / 2, 20 + size.height() / 2)) < 250);
         QCOMPARE(shot.pixel(399, 299), qRgb(255, 255, 255));
+        // A new size gets a new picture, not the one made for the old size.
+        const QSize smaller = size - QSize(30, 20);
+        shadow->setSize(smaller);
+        QVERIFY2(worstAt(smaller) <= 3, qPrintable(QString::number(worstAt(smaller))));
         QVERIFY(m_warnings.isEmpty());
     }
 
