@@ -469,32 +469,6 @@ private:
     std::unique_ptr<QSGTexture> m_texture;
 };
 
-// The node of an item that shows one picture: given a new texture when the picture changed,
-// removed while there is none.
-template<typename Picture>
-QSGNode *pictureNode(QSGNode *old, QQuickItem *item, bool changed, Picture picture)
-{
-    auto *node = static_cast<OwnedTextureNode *>(old);
-    if (changed || !node) {
-        const QImage image = picture();
-        if (image.isNull()) {
-            delete node;
-            return nullptr;
-        }
-        if (!node) {
-            node = new OwnedTextureNode;
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->replaceTexture(item->window()->createTextureFromImage(image));
-    }
-    node->setRect(item->boundingRect());
-    return node;
-}
-
-} // namespace
-
-namespace {
-
 // The shadow's texture, drawn by its children in slices.
 class ShadowNode : public QSGNode
 {
@@ -689,5 +663,18 @@ void AssetImage::load()
 
 QSGNode *AssetImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    return pictureNode(old, this, std::exchange(m_imageChanged, false), [this] { return m_image; });
+    auto *node = static_cast<OwnedTextureNode *>(old);
+    if (m_image.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new OwnedTextureNode;
+        node->setFiltering(QSGTexture::Linear);
+        m_imageChanged = true;
+    }
+    if (std::exchange(m_imageChanged, false))
+        node->replaceTexture(window()->createTextureFromImage(m_image));
+    node->setRect(boundingRect());
+    return node;
 }

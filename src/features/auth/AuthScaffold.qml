@@ -25,7 +25,6 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-
         Column {
             id: column
             width: Math.min(440, flick.width - 2 * root.sideMargin)
