@@ -1,10 +1,16 @@
 #include "motion.h"
 
+#include <QMutex>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace Motion {
@@ -361,7 +367,9 @@ struct LayerSlices
     QPoint origin;
 };
 
-LayerSlices layerSlices(const QRectF &rect, double rad, const QColor &color, double sigma)
+// `paint` false works out only where the layer is cut, without its picture.
+LayerSlices layerSlices(const QRectF &rect, double rad, const QColor &color, double sigma,
+                        bool paint = true)
 {
     const int reach = sigma > 0 ? 3 * boxRadius(sigma) : 0;
     const int corner = int(std::ceil(rad)) + reach + 2;
@@ -377,15 +385,16 @@ LayerSlices layerSlices(const QRectF &rect, double rad, const QColor &color, dou
     s.row = int(std::ceil(rect.top() + corner)) - origin.y();
     s.extra = QSize(std::max(0, int(std::floor(rect.right() - corner)) - origin.x() - s.column),
                     std::max(0, int(std::floor(rect.bottom() - corner)) - origin.y() - s.row));
-    const QRectF cut(rect.topLeft() - QPointF(origin), rect.size() - QSizeF(s.extra));
-    s.image = blurredLayer(whole - s.extra, cut, rad, color, sigma, sigma >= kCoarseSigma);
+    if (paint) {
+        const QRectF cut(rect.topLeft() - QPointF(origin), rect.size() - QSizeF(s.extra));
+        s.image = blurredLayer(whole - s.extra, cut, rad, color, sigma, sigma >= kCoarseSigma);
+    }
     return out;
 }
 
-} // namespace
-
-ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
-                          const QList<ShadowLayer> &layers)
+// shadowSlices; `paint` false works out only where the picture is cut.
+ShadowSlices slicesOf(QSize pixels, double dpr, const QRectF &box, double radius,
+                      const QList<ShadowLayer> &layers, bool paint)
 {
     const double rad = radius * dpr;
     // Each layer is blurred in its own cut-down picture. The whole shadow keeps the straight
@@ -399,7 +408,7 @@ ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double ra
         const QRectF rect(logical.topLeft() * dpr, logical.size() * dpr);
         if (rect.width() <= 0 || rect.height() <= 0)
             continue;
-        LayerSlices part = layerSlices(rect, rad, s.color, blurRadiusToSigma(s.blur) * dpr);
+        LayerSlices part = layerSlices(rect, rad, s.color, blurRadiusToSigma(s.blur) * dpr, paint);
         const ShadowSlices &own = part.slices;
         // The layer's straight stretch, in columns and rows of the whole picture.
         left = std::max(left, part.origin.x() + own.column);
@@ -415,6 +424,8 @@ ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double ra
     out.extra = QSize(std::max(0, right - left), std::max(0, bottom - top));
     if (parts.isEmpty())
         out.extra = QSize();
+    if (!paint)
+        return out;
     out.image = QImage(pixels - out.extra, QImage::Format_ARGB32_Premultiplied);
     out.image.fill(Qt::transparent);
     QPainter painter(&out.image);
@@ -429,6 +440,142 @@ ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double ra
     }
     painter.end();
     return out;
+}
+
+} // namespace
+
+ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                          const QList<ShadowLayer> &layers)
+{
+    return slicesOf(pixels, dpr, box, radius, layers, true);
+}
+
+namespace {
+
+// Whether a picture keeps a pixel of straight stretch both ways. Only then is every layer cut,
+// and the picture the same at every size that is cut too.
+bool cut(const ShadowSlices &shadow)
+{
+    return shadow.extra.width() >= 1 && shadow.extra.height() >= 1;
+}
+
+// What a cut-down shadow depends on: the box's near edges and, of its far edges, only how far
+// they are from the picture's (which also says where they fall between pixels). A picture that
+// is not cut serves only its own size.
+struct ShadowKey
+{
+    double dpr = 1, radius = 0, left = 0, top = 0, farRight = 0, farBottom = 0;
+    QSize uncut;
+    QList<ShadowLayer> layers;
+
+    ShadowKey(QSize pixels, double dpr_, const QRectF &box, double radius_,
+              const QList<ShadowLayer> &layers_, bool cuts)
+        : dpr(dpr_), radius(radius_), left(box.left() * dpr_), top(box.top() * dpr_),
+          farRight(pixels.width() - box.right() * dpr_),
+          farBottom(pixels.height() - box.bottom() * dpr_), uncut(cuts ? QSize() : pixels),
+          layers(layers_)
+    {}
+    bool operator==(const ShadowKey &o) const
+    {
+        const auto sameLayer = [](const ShadowLayer &a, const ShadowLayer &b) {
+            return a.color == b.color && a.offsetY == b.offsetY && a.blur == b.blur &&
+                   a.spread == b.spread;
+        };
+        return dpr == o.dpr && radius == o.radius && left == o.left && top == o.top &&
+               farRight == o.farRight && farBottom == o.farBottom && uncut == o.uncut &&
+               std::equal(layers.begin(), layers.end(), o.layers.begin(), o.layers.end(),
+                          sameLayer);
+    }
+};
+
+// One picture, made or on its way. Whoever claims it first (a worker, or a thread that needs
+// it before a worker got to it) makes it.
+struct ShadowJob
+{
+    QSize pixels;
+    double dpr = 1;
+    QRectF box;
+    double radius = 0;
+    QList<ShadowLayer> layers;
+    std::atomic<bool> claimed = false;
+    std::promise<ShadowSlices> promise;
+    std::shared_future<ShadowSlices> picture = promise.get_future().share();
+
+    void makeIfUnclaimed()
+    {
+        if (!claimed.exchange(true))
+            promise.set_value(shadowSlices(pixels, dpr, box, radius, layers));
+    }
+};
+
+struct CachedShadow
+{
+    ShadowKey key;
+    std::shared_ptr<ShadowJob> job;
+};
+
+// The app draws a handful of shadow styles; a few more entries cover sizes whose far edges
+// fall between pixels.
+constexpr int kCachedShadows = 24;
+
+QMutex g_shadowMutex;
+std::vector<CachedShadow> g_shadows; // oldest first
+
+// The entry for a key, made (and its job returned as new) when there is none.
+std::shared_ptr<ShadowJob> shadowJob(QSize pixels, double dpr, const QRectF &box, double radius,
+                                     const QList<ShadowLayer> &layers, bool *made)
+{
+    const bool cuts = cut(slicesOf(pixels, dpr, box, radius, layers, false));
+    const ShadowKey key(pixels, dpr, box, radius, layers, cuts);
+    const QMutexLocker lock(&g_shadowMutex);
+    for (const CachedShadow &c : g_shadows) {
+        if (c.key == key) {
+            *made = false;
+            return c.job;
+        }
+    }
+    auto job = std::make_shared<ShadowJob>();
+    job->pixels = pixels;
+    job->dpr = dpr;
+    job->box = box;
+    job->radius = radius;
+    job->layers = layers;
+    if (int(g_shadows.size()) >= kCachedShadows)
+        g_shadows.erase(g_shadows.begin());
+    g_shadows.push_back({key, job});
+    *made = true;
+    return job;
+}
+
+// A cached picture, made at this size or at another one that is cut as well, fitted to this
+// size: the same cut-down image with a longer or shorter straight stretch.
+ShadowSlices fitted(ShadowSlices shadow, QSize pixels)
+{
+    if (shadow.pixels != pixels) {
+        shadow.extra += pixels - shadow.pixels;
+        shadow.pixels = pixels;
+    }
+    return shadow;
+}
+
+} // namespace
+
+ShadowSlices cachedShadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                                const QList<ShadowLayer> &layers)
+{
+    bool made = false;
+    const std::shared_ptr<ShadowJob> job = shadowJob(pixels, dpr, box, radius, layers, &made);
+    job->makeIfUnclaimed();
+    return fitted(job->picture.get(), pixels);
+}
+
+void prepareShadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                         const QList<ShadowLayer> &layers)
+{
+    bool made = false;
+    const std::shared_ptr<ShadowJob> job = shadowJob(pixels, dpr, box, radius, layers, &made);
+    if (made)
+        QThreadPool::globalInstance()->start([job] { job->makeIfUnclaimed(); });
 }
 
 QList<Slice> slices(const ShadowSlices &shadow)

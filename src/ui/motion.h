@@ -103,6 +103,16 @@ struct ShadowSlices
 };
 ShadowSlices shadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
                           const QList<ShadowLayer> &layers);
+/// `shadowSlices` from a cache that all threads share. The cut-down picture depends on the
+/// box's size only through where its far edges fall between device pixels, so one picture
+/// serves every size at which the straight stretch keeps a pixel: a card that grows or a
+/// window being resized draws its shadows without blurring them again.
+ShadowSlices cachedShadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                                const QList<ShadowLayer> &layers);
+/// Starts the picture `cachedShadowSlices` will want on a worker, unless it is cached or on
+/// its way; `cachedShadowSlices` then takes it from there, and waits for it if it has to.
+void prepareShadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
+                         const QList<ShadowLayer> &layers);
 
 /// One slice: where in the cut-down image (`source`) and where in the whole picture (`target`),
 /// in device pixels.

@@ -389,6 +389,7 @@ void BoxShadow::setRadius(double radius)
         return;
     m_radius = radius;
     m_dirty = true;
+    prepare();
     update();
     emit radiusChanged();
 }
@@ -399,6 +400,7 @@ void BoxShadow::setShadows(const QVariantList &shadows)
         return;
     m_shadows = shadows;
     m_dirty = true;
+    prepare();
     update();
     emit shadowsChanged();
 }
@@ -408,6 +410,7 @@ void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         m_dirty = true;
+        prepare();
         update();
     }
 }
@@ -416,8 +419,9 @@ void BoxShadow::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
     // The picture is made in device pixels.
-    if (change == ItemDevicePixelRatioHasChanged) {
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
         m_dirty = true;
+        prepare();
         update();
     }
 }
@@ -434,23 +438,33 @@ double BoxShadow::margin() const
     return std::ceil(m);
 }
 
-Motion::ShadowSlices BoxShadow::render() const
+std::optional<BoxShadow::Picture> BoxShadow::picture() const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
-    if (pixels.isEmpty() || m_shadows.isEmpty())
-        return {};
+    if (!window())
+        return std::nullopt;
+    Picture p;
+    p.dpr = window()->effectiveDevicePixelRatio();
+    p.pixels = (QSizeF(width(), height()) * p.dpr).toSize();
+    if (p.pixels.isEmpty() || m_shadows.isEmpty())
+        return std::nullopt;
     const double m = margin();
-    QList<Motion::ShadowLayer> layers;
+    p.box = QRectF(m, m, width() - 2 * m, height() - 2 * m);
     for (const QVariant &v : m_shadows) {
         const QVariantMap s = v.toMap();
-        layers.append({s.value(QStringLiteral("color")).value<QColor>(),
-                       s.value(QStringLiteral("offsetY")).toDouble(),
-                       s.value(QStringLiteral("blur")).toDouble(),
-                       s.value(QStringLiteral("spread")).toDouble()});
+        p.layers.append({s.value(QStringLiteral("color")).value<QColor>(),
+                         s.value(QStringLiteral("offsetY")).toDouble(),
+                         s.value(QStringLiteral("blur")).toDouble(),
+                         s.value(QStringLiteral("spread")).toDouble()});
     }
-    return Motion::shadowSlices(pixels, dpr, QRectF(m, m, width() - 2 * m, height() - 2 * m),
-                                m_radius, layers);
+    return p;
+}
+
+void BoxShadow::prepare()
+{
+    if (m_drawn)
+        return;
+    if (const auto p = picture())
+        Motion::prepareShadowSlices(p->pixels, p->dpr, p->box, m_radius, p->layers);
 }
 
 namespace {
@@ -491,7 +505,11 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<ShadowNode *>(old);
     if (!std::exchange(m_dirty, false) && node)
         return node;
-    const Motion::ShadowSlices shadow = render();
+    m_drawn = true;
+    const auto p = picture();
+    const Motion::ShadowSlices shadow =
+        p ? Motion::cachedShadowSlices(p->pixels, p->dpr, p->box, m_radius, p->layers)
+          : Motion::ShadowSlices();
     if (shadow.image.isNull()) {
         delete node;
         return nullptr;

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 /// Base of the painted components: repaints when the palette changes, takes an optional colour
 /// that otherwise follows the accent, and draws mirrored for right-to-left layouts.
@@ -238,13 +239,24 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    /// The shadows at the item's size in device pixels; a null image when there is nothing to
-    /// draw.
-    Motion::ShadowSlices render() const;
+    /// What the picture at the item's size in device pixels is made of; nothing when there is
+    /// nothing to draw.
+    struct Picture
+    {
+        QSize pixels;
+        double dpr = 1;
+        QRectF box;
+        QList<Motion::ShadowLayer> layers;
+    };
+    std::optional<Picture> picture() const;
+    /// Until it is first drawn, the item has its picture made on a worker as soon as its size
+    /// is known, while the rest of the page is built.
+    void prepare();
 
     double m_radius = 16.0;
     QVariantList m_shadows;
     bool m_dirty = true;
+    bool m_drawn = false;
 };
 
 /// An icon from an SVG file, every shape of it in `color`. Drawn by the SVG renderer itself rather

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <tuple>
 
 using namespace Motion;
 
@@ -273,6 +274,57 @@ private slots:
         const ShadowSlices slices = shadowSlices(pixels, dpr, box, radius, layers);
         QCOMPARE(slices.image.size() + slices.extra, pixels);
         QCOMPARE(slices.extra.width() > 0 && slices.extra.height() > 0, cut);
+    }
+
+    // A shadow made at one size and kept serves other sizes of the same box: the same pixels
+    // as making it again, and no new picture where both sizes keep a straight stretch.
+    void oneCachedShadowServesOtherSizes_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<QSizeF>("first");
+        QTest::addColumn<QSizeF>("second");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("card grows") << 1.0 << QSizeF(430, 330) << QSizeF(610, 455) << 65.0 << true;
+        QTest::newRow("card shrinks, 2x")
+            << 2.0 << QSizeF(430.5, 330) << QSizeF(301, 290.5) << 65.0 << true;
+        QTest::newRow("fractional edges, 1.25x")
+            << 1.25 << QSizeF(413.6, 311.2) << QSizeF(520, 400) << 65.3 << true;
+        QTest::newRow("far edge between other pixels")
+            << 1.0 << QSizeF(430, 330) << QSizeF(430.4, 330) << 65.0 << false;
+        QTest::newRow("second too small to cut")
+            << 1.0 << QSizeF(431, 331) << QSizeF(150, 140) << 65.0 << false;
+        QTest::newRow("first too small to cut")
+            << 1.0 << QSizeF(151, 141) << QSizeF(432, 332) << 65.0 << false;
+    }
+    void oneCachedShadowServesOtherSizes()
+    {
+        QFETCH(double, dpr);
+        QFETCH(QSizeF, first);
+        QFETCH(QSizeF, second);
+        QFETCH(double, margin);
+        QFETCH(bool, shared);
+        const QList<ShadowLayer> layers{{QColor::fromRgba(0x66000000), 14, 28, -8},
+                                        {QColor::fromRgba(0x2E000000), 1, 3, 0}};
+        const auto box = [margin](QSizeF size) {
+            return QRectF(margin, margin, size.width() - 2 * margin, size.height() - 2 * margin);
+        };
+        const QSize firstPixels = (first * dpr).toSize();
+        const QSize secondPixels = (second * dpr).toSize();
+        // The first is made on a worker, as an item does before it is drawn.
+        prepareShadowSlices(firstPixels, dpr, box(first), 16, layers);
+        const ShadowSlices a = cachedShadowSlices(firstPixels, dpr, box(first), 16, layers);
+        const ShadowSlices b = cachedShadowSlices(secondPixels, dpr, box(second), 16, layers);
+        for (const auto &[cached, pixels, size] :
+             {std::tuple(a, firstPixels, first), std::tuple(b, secondPixels, second)}) {
+            const ShadowSlices made = shadowSlices(pixels, dpr, box(size), 16, layers);
+            QCOMPARE(cached.pixels, made.pixels);
+            QCOMPARE(cached.column, made.column);
+            QCOMPARE(cached.row, made.row);
+            QCOMPARE(cached.extra, made.extra);
+            QCOMPARE(cached.image, made.image);
+        }
+        QCOMPARE(a.image.cacheKey() == b.image.cacheKey(), shared);
     }
 
     // A shadow layer blurs only its coverage and colours it afterwards; that must give the
