@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
@@ -19,7 +20,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
-#include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -108,8 +109,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(u"Morvik"_s);
     QGuiApplication::setApplicationName(u"morvik_learning"_s);
     // Reading the system's font list takes milliseconds; a second thread reads it while the
-    // settings, the state and the QML engine are set up, and the theme waits for it.
-    auto fontList = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    // settings, the state and the QML engine are set up, and the theme waits for it in
+    // `startup`, which the thread ends.
+    QEventLoop startup;
+    bool fontsListed = false;
+    auto fontList = std::async(std::launch::async, [&startup, &fontsListed] {
+        QFontDatabase::families();
+        QMetaObject::invokeMethod(
+            &startup,
+            [&startup, &fontsListed] {
+                fontsListed = true;
+                startup.quit();
+            },
+            Qt::QueuedConnection);
+    });
 #if defined(Q_OS_LINUX)
     // The first accessible item laid out makes the accessibility bridge connect to the session
     // bus, and the GUI thread waits for that connection (without a bus, for the attempt to
@@ -157,21 +170,26 @@ int main(int argc, char *argv[])
     if (state.screen() == AppState::Screen::Login)
         loginTypes.emplace(&engine, QUrl(u"qrc:/Morvik/Auth/LoginFlow.qml"_s),
                            QQmlComponent::Asynchronous);
-    // The type loader has this thread set up each QML plug-in it loads, and waits for that;
-    // so while this thread waits for the font list or loads fonts, it keeps answering.
-    const auto answerTypeLoader = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    while (fontList.wait_for(std::chrono::microseconds(200)) != std::future_status::ready)
-        answerTypeLoader();
+    // The type loader has this thread set up each QML plug-in it loads, and waits for that. So
+    // this thread waits for the font list, and then loads the login's fonts, in an event loop
+    // that answers each request as soon as it comes, or as soon as the font at hand is loaded.
+    if (!fontsListed)
+        startup.exec(QEventLoop::ExcludeUserInputEvents);
     AppTheme::use(state.lightMode());
-    // The type loader is still busy: load the login's fonts meanwhile.
     if (loginTypes) {
         const QString sample = state.t(u"appName"_s) + state.t(u"login"_s);
-        for (const QFont &font : AppTheme::signInFonts()) {
-            AppTheme::warmUp(font, sample);
-            answerTypeLoader();
-        }
+        const QList<QFont> fonts = AppTheme::signInFonts();
+        qsizetype next = 0;
+        std::function<void()> loadNext;
+        loadNext = [&] {
+            AppTheme::warmUp(fonts[next], sample);
+            if (++next < fonts.size())
+                QMetaObject::invokeMethod(&startup, loadNext, Qt::QueuedConnection);
+            else
+                startup.quit();
+        };
+        QMetaObject::invokeMethod(&startup, loadNext, Qt::QueuedConnection);
+        startup.exec(QEventLoop::ExcludeUserInputEvents);
     }
     engine.load(mainUrl);
     if (engine.rootObjects().isEmpty())

@@ -180,7 +180,8 @@ QList<QFont> AppTheme::signInFonts()
             font(15, QFont::Normal),      // subtitle, field text
             font(12, QFont::Normal),      // field captions
             font(14, QFont::DemiBold),    // links
-            font(15, QFont::Bold)};       // the button
+            font(15, QFont::Bold),        // the button
+            current().baseFont};          // the application's, asked for by text layout
 }
 
 void AppTheme::warmUp(const QFont &font, const QString &sample)

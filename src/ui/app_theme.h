@@ -85,7 +85,8 @@ public:
 
     static const ThemeData &current();
 
-    /// The fonts the sign-in screens draw their texts in.
+    /// The fonts the sign-in screens draw their texts in, and the application's own, which
+    /// laying out their texts also asks for.
     static QList<QFont> signInFonts();
     /// Loads a font on the calling thread and shapes `sample` in it, so that the first page
     /// drawn in it finds it loaded. Font matching and shaping cost the first frame about a
