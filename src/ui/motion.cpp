@@ -1,14 +1,13 @@
 #include "motion.h"
 
+#include "prepared.h"
+
 #include <QMutex>
 #include <QPainter>
-#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -488,25 +487,7 @@ struct ShadowKey
     }
 };
 
-// One picture, made or on its way. Whoever claims it first (a worker, or a thread that needs
-// it before a worker got to it) makes it.
-struct ShadowJob
-{
-    QSize pixels;
-    double dpr = 1;
-    QRectF box;
-    double radius = 0;
-    QList<ShadowLayer> layers;
-    std::atomic<bool> claimed = false;
-    std::promise<ShadowSlices> promise;
-    std::shared_future<ShadowSlices> picture = promise.get_future().share();
-
-    void makeIfUnclaimed()
-    {
-        if (!claimed.exchange(true))
-            promise.set_value(shadowSlices(pixels, dpr, box, radius, layers));
-    }
-};
+using ShadowJob = Prepared<ShadowSlices>;
 
 struct CachedShadow
 {
@@ -534,12 +515,8 @@ std::shared_ptr<ShadowJob> shadowJob(QSize pixels, double dpr, const QRectF &box
             return c.job;
         }
     }
-    auto job = std::make_shared<ShadowJob>();
-    job->pixels = pixels;
-    job->dpr = dpr;
-    job->box = box;
-    job->radius = radius;
-    job->layers = layers;
+    auto job =
+        std::make_shared<ShadowJob>([=] { return shadowSlices(pixels, dpr, box, radius, layers); });
     if (int(g_shadows.size()) >= kCachedShadows)
         g_shadows.erase(g_shadows.begin());
     g_shadows.push_back({key, job});
@@ -565,8 +542,7 @@ ShadowSlices cachedShadowSlices(QSize pixels, double dpr, const QRectF &box, dou
 {
     bool made = false;
     const std::shared_ptr<ShadowJob> job = shadowJob(pixels, dpr, box, radius, layers, &made);
-    job->makeIfUnclaimed();
-    return fitted(job->picture.get(), pixels);
+    return fitted(job->get(), pixels);
 }
 
 void prepareShadowSlices(QSize pixels, double dpr, const QRectF &box, double radius,
@@ -575,7 +551,7 @@ void prepareShadowSlices(QSize pixels, double dpr, const QRectF &box, double rad
     bool made = false;
     const std::shared_ptr<ShadowJob> job = shadowJob(pixels, dpr, box, radius, layers, &made);
     if (made)
-        QThreadPool::globalInstance()->start([job] { job->makeIfUnclaimed(); });
+        ShadowJob::startOnWorker(job);
 }
 
 QList<Slice> slices(const ShadowSlices &shadow)

@@ -2,11 +2,14 @@
 
 #include "app_colors.h"
 #include "motion.h"
+#include "prepared.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
@@ -541,35 +544,63 @@ SvgIcon::SvgIcon(QQuickItem *parent) : ThemedItem(parent)
     setImplicitSize(24, 24);
 }
 
+namespace {
+
+// The icons are a small fixed set, each parsed once and kept for the whole run. An icon is
+// parsed on a worker as soon as an item names it, so that the frame that first shows it only
+// draws it.
+using ParsedSvg = Prepared<QSvgRenderer *>;
+
+std::shared_ptr<ParsedSvg> parsedSvg(const QString &file, bool *made)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<ParsedSvg>> parsed;
+    const QMutexLocker lock(&mutex);
+    std::shared_ptr<ParsedSvg> &entry = parsed[file];
+    *made = !entry;
+    if (!entry) {
+        entry = std::make_shared<ParsedSvg>([file]() -> QSvgRenderer * {
+            auto *renderer = new QSvgRenderer(file);
+            if (!renderer->isValid()) {
+                delete renderer;
+                return nullptr;
+            }
+            // Made on a worker perhaps, drawn on the GUI thread.
+            if (QCoreApplication *app = QCoreApplication::instance())
+                renderer->moveToThread(app->thread());
+            return renderer;
+        });
+    }
+    return entry;
+}
+
+void parseAhead(const QString &file)
+{
+    bool made = false;
+    const std::shared_ptr<ParsedSvg> svg = parsedSvg(file, &made);
+    if (made)
+        ParsedSvg::startOnWorker(svg);
+}
+
+QSvgRenderer *svgRenderer(const QString &file)
+{
+    bool made = false;
+    return parsedSvg(file, &made)->get();
+}
+
+} // namespace
+
 void SvgIcon::setSource(const QUrl &source)
 {
     if (m_source == source)
         return;
     m_source = source;
     m_file = QQmlFile::urlToLocalFileOrQrc(source);
+    if (!m_file.isEmpty())
+        parseAhead(m_file);
     update();
     emit sourceChanged();
 }
-
-namespace {
-
-// The icons are a small fixed set, each parsed once and kept for the whole run.
-QSvgRenderer *svgRenderer(const QString &file)
-{
-    static QHash<QString, QSvgRenderer *> renderers;
-    auto it = renderers.constFind(file);
-    if (it == renderers.constEnd()) {
-        auto *renderer = new QSvgRenderer(file);
-        if (!renderer->isValid()) {
-            delete renderer;
-            renderer = nullptr;
-        }
-        it = renderers.insert(file, renderer);
-    }
-    return *it;
-}
-
-} // namespace
 
 void SvgIcon::paint(QPainter *painter)
 {
