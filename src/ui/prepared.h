@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,8 +30,14 @@ public:
 private:
     void makeIfUnclaimed()
     {
-        if (!m_claimed.exchange(true))
+        if (m_claimed.exchange(true))
+            return;
+        // Whoever waits gets what making it threw, instead of waiting for good.
+        try {
             m_promise.set_value(m_make());
+        } catch (...) {
+            m_promise.set_exception(std::current_exception());
+        }
     }
 
     std::function<T()> m_make;
