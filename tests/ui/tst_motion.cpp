@@ -1,11 +1,16 @@
 #include "app_colors.h"
 #include "glyphs.h"
 #include "motion.h"
+#include "prepared.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <tuple>
 
 using namespace Motion;
@@ -325,6 +330,33 @@ private slots:
             QCOMPARE(cached.image, made.image);
         }
         QCOMPARE(a.image.cacheKey() == b.image.cacheKey(), shared);
+    }
+
+    // A value wanted by workers and by the GUI thread at once is made once, and all get it;
+    // what making it throws reaches everyone who waits instead of leaving them waiting.
+    void preparedValueIsMadeOnce()
+    {
+        std::atomic<int> made = 0;
+        auto value = std::make_shared<Prepared<int>>([&made] {
+            ++made;
+            QThread::msleep(20);
+            return 42;
+        });
+        for (int i = 0; i < 4; ++i)
+            Prepared<int>::startOnWorker(value);
+        QCOMPARE(value->get(), 42);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCOMPARE(made.load(), 1);
+
+        auto failing = std::make_shared<Prepared<int>>([]() -> int {
+            QThread::msleep(20);
+            throw std::runtime_error("no picture");
+        });
+        Prepared<int>::startOnWorker(failing);
+        QThread::msleep(5); // most likely claimed by the worker by now; either way the same
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing->get());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing->get());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
     }
 
     // A shadow layer blurs only its coverage and colours it afterwards; that must give the
