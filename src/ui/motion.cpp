@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Motion {
@@ -474,17 +473,7 @@ struct ShadowKey
           farBottom(pixels.height() - box.bottom() * dpr_), uncut(cuts ? QSize() : pixels),
           layers(layers_)
     {}
-    bool operator==(const ShadowKey &o) const
-    {
-        const auto sameLayer = [](const ShadowLayer &a, const ShadowLayer &b) {
-            return a.color == b.color && a.offsetY == b.offsetY && a.blur == b.blur &&
-                   a.spread == b.spread;
-        };
-        return dpr == o.dpr && radius == o.radius && left == o.left && top == o.top &&
-               farRight == o.farRight && farBottom == o.farBottom && uncut == o.uncut &&
-               std::equal(layers.begin(), layers.end(), o.layers.begin(), o.layers.end(),
-                          sameLayer);
-    }
+    bool operator==(const ShadowKey &) const = default;
 };
 
 using ShadowJob = Prepared<ShadowSlices>;

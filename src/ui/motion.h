@@ -87,6 +87,7 @@ struct ShadowLayer
     double offsetY = 0;
     double blur = 0; // blur radius, as in blurRadiusToSigma
     double spread = 0;
+    bool operator==(const ShadowLayer &) const = default;
 };
 /// The shadows of a rounded rectangle `box` (logical units) as a picture of `pixels`, cut down
 /// for drawing in nine slices. A blurred rounded rectangle is the same all along its straight
