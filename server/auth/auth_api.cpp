@@ -3,14 +3,14 @@
 #include "crypto.h"
 #include "jwt.h"
 #include "mailer.h"
-#include "store/database.h"
+#include "password_page.h"
+#include "store/stored_time.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -67,20 +67,14 @@ bool prefersGerman(const Request &r)
     return r.header("accept-language").trimmed().toLower().startsWith("de");
 }
 
-} // namespace
-
-bool plausibleEmail(const QString &email)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
-    return email.size() <= 320 && pattern.match(email).hasMatch();
-}
-
+// A PKCE verifier or challenge: 43 to 128 unreserved characters.
 bool pkceWellFormed(const QString &value)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^[A-Za-z0-9._~-]{43,128}$)"));
     return pattern.match(value).hasMatch();
 }
 
+// `verifier` against a stored challenge and method ("s256" or "plain").
 bool pkceMatches(const QString &verifier, const QString &challenge, const QString &method)
 {
     const QByteArray expected = challenge.toLatin1();
@@ -90,8 +84,78 @@ bool pkceMatches(const QString &verifier, const QString &challenge, const QStrin
     return Crypto::equalConstantTime(computed, expected);
 }
 
-AuthApi::AuthApi(const BackendConfig &config, Database &db, Mailer &mailer)
-    : m_config(config), m_db(db), m_mailer(mailer),
+// A fresh refresh token, and the form in which it is kept.
+std::pair<QString, SealedToken> newRefreshToken(const QByteArray &secret)
+{
+    const QString token = Crypto::randomToken(24);
+    return {
+        token,
+        {hashText(token), QString::fromLatin1(Crypto::seal(secret, token.toLatin1()).toBase64())}};
+}
+
+const QString &linkInvalid(bool de)
+{
+    static const QString german = QStringLiteral("Dieser Link ist ungültig oder abgelaufen. "
+                                                 "Fordere in der App einen neuen an.");
+    static const QString english = QStringLiteral("This link is invalid or has expired. Ask for "
+                                                  "a new one in the app.");
+    return de ? german : english;
+}
+
+QJsonObject userJson(const UserRecord &u)
+{
+    const QJsonObject appMetadata{
+        {QStringLiteral("provider"), QStringLiteral("email")},
+        {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
+    const QJsonObject identity{
+        {QStringLiteral("identity_id"), u.id},
+        {QStringLiteral("id"), u.id},
+        {QStringLiteral("user_id"), u.id},
+        {QStringLiteral("identity_data"), QJsonObject{{QStringLiteral("email"), u.email},
+                                                      {QStringLiteral("email_verified"), true},
+                                                      {QStringLiteral("phone_verified"), false},
+                                                      {QStringLiteral("sub"), u.id}}},
+        {QStringLiteral("provider"), QStringLiteral("email")},
+        {QStringLiteral("last_sign_in_at"),
+         u.lastSignInAt.isEmpty() ? u.createdAt : u.lastSignInAt},
+        {QStringLiteral("created_at"), u.createdAt},
+        {QStringLiteral("updated_at"), u.updatedAt},
+        {QStringLiteral("email"), u.email},
+    };
+    QJsonObject user{
+        {QStringLiteral("id"), u.id},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("email"), u.email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"), appMetadata},
+        {QStringLiteral("user_metadata"), u.metadata},
+        {QStringLiteral("identities"), QJsonArray{identity}},
+        {QStringLiteral("created_at"), u.createdAt},
+        {QStringLiteral("updated_at"), u.updatedAt},
+        {QStringLiteral("is_anonymous"), false},
+    };
+    if (!u.emailConfirmedAt.isEmpty()) {
+        user.insert(QStringLiteral("email_confirmed_at"), u.emailConfirmedAt);
+        user.insert(QStringLiteral("confirmed_at"), u.emailConfirmedAt);
+    }
+    if (!u.lastSignInAt.isEmpty())
+        user.insert(QStringLiteral("last_sign_in_at"), u.lastSignInAt);
+    if (!u.recoverySentAt.isEmpty())
+        user.insert(QStringLiteral("recovery_sent_at"), u.recoverySentAt);
+    return user;
+}
+
+} // namespace
+
+bool plausibleEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    return email.size() <= 320 && pattern.match(email).hasMatch();
+}
+
+AuthApi::AuthApi(const BackendConfig &config, AccountStore &store, Mailer &mailer)
+    : m_config(config), m_store(store), m_mailer(mailer),
       m_signInByAddress(config.signInPerAddress, config.rateWindowSeconds),
       m_signInFailuresByAccount(config.signInPerAccount, config.rateWindowSeconds),
       m_signUpByAddress(config.signUpPerAddress, config.rateWindowSeconds),
@@ -149,91 +213,7 @@ QCoro::Task<Response> AuthApi::handle(Request r, QString path)
 
 // ---- users and sessions ----------------------------------------------------------------------
 
-std::optional<AuthApi::UserRow> AuthApi::userById(const QString &id) const
-{
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT id, email, password_hash, user_metadata, created_at, "
-                       "updated_at, email_confirmed_at, last_sign_in_at, recovery_sent_at "
-                       "FROM users WHERE id = ?"),
-        {id});
-    if (!q.next())
-        return std::nullopt;
-    UserRow u{q.value(0).toString(),
-              q.value(1).toString(),
-              q.value(2).toString(),
-              q.value(4).toString(),
-              q.value(5).toString(),
-              q.value(6).toString(),
-              q.value(7).toString(),
-              q.value(8).toString(),
-              QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object()};
-    return u;
-}
-
-std::optional<AuthApi::UserRow> AuthApi::userByEmail(const QString &email) const
-{
-    const auto id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email});
-    if (!id)
-        return std::nullopt;
-    return userById(id->toString());
-}
-
-QJsonObject AuthApi::userJson(const UserRow &u) const
-{
-    const QJsonObject appMetadata{
-        {QStringLiteral("provider"), QStringLiteral("email")},
-        {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}};
-    const QJsonObject identity{
-        {QStringLiteral("identity_id"), u.id},
-        {QStringLiteral("id"), u.id},
-        {QStringLiteral("user_id"), u.id},
-        {QStringLiteral("identity_data"), QJsonObject{{QStringLiteral("email"), u.email},
-                                                      {QStringLiteral("email_verified"), true},
-                                                      {QStringLiteral("phone_verified"), false},
-                                                      {QStringLiteral("sub"), u.id}}},
-        {QStringLiteral("provider"), QStringLiteral("email")},
-        {QStringLiteral("last_sign_in_at"),
-         u.lastSignInAt.isEmpty() ? u.createdAt : u.lastSignInAt},
-        {QStringLiteral("created_at"), u.createdAt},
-        {QStringLiteral("updated_at"), u.updatedAt},
-        {QStringLiteral("email"), u.email},
-    };
-    QJsonObject user{
-        {QStringLiteral("id"), u.id},
-        {QStringLiteral("aud"), QStringLiteral("authenticated")},
-        {QStringLiteral("role"), QStringLiteral("authenticated")},
-        {QStringLiteral("email"), u.email},
-        {QStringLiteral("phone"), QString()},
-        {QStringLiteral("app_metadata"), appMetadata},
-        {QStringLiteral("user_metadata"), u.metadata},
-        {QStringLiteral("identities"), QJsonArray{identity}},
-        {QStringLiteral("created_at"), u.createdAt},
-        {QStringLiteral("updated_at"), u.updatedAt},
-        {QStringLiteral("is_anonymous"), false},
-    };
-    if (!u.emailConfirmedAt.isEmpty()) {
-        user.insert(QStringLiteral("email_confirmed_at"), u.emailConfirmedAt);
-        user.insert(QStringLiteral("confirmed_at"), u.emailConfirmedAt);
-    }
-    if (!u.lastSignInAt.isEmpty())
-        user.insert(QStringLiteral("last_sign_in_at"), u.lastSignInAt);
-    if (!u.recoverySentAt.isEmpty())
-        user.insert(QStringLiteral("recovery_sent_at"), u.recoverySentAt);
-    return user;
-}
-
-QString AuthApi::newRefreshToken(const QString &sessionId, const QString &parentHash)
-{
-    const QString token = Crypto::randomToken(24);
-    const QByteArray sealed = Crypto::seal(m_config.jwtSecret, token.toLatin1()).toBase64();
-    m_db.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, token_sealed, session_id, "
-                             "parent_hash, created_at) VALUES (?, ?, ?, ?, ?)"),
-              {hashText(token), QString::fromLatin1(sealed), sessionId,
-               parentHash.isEmpty() ? QVariant() : QVariant(parentHash), Database::now()});
-    return token;
-}
-
-QJsonObject AuthApi::sessionJson(const UserRow &user, const QString &sessionId,
+QJsonObject AuthApi::sessionJson(const UserRecord &user, const QString &sessionId,
                                  const QString &refreshToken, const QString &authMethod) const
 {
     const qint64 iat = QDateTime::currentSecsSinceEpoch();
@@ -268,17 +248,15 @@ QJsonObject AuthApi::sessionJson(const UserRow &user, const QString &sessionId,
     };
 }
 
-Response AuthApi::issueSession(const UserRow &user, const QString &authMethod)
+Response AuthApi::issueSession(const UserRecord &user, const QString &authMethod)
 {
     const QString sessionId = Crypto::uuid();
-    const QString now = Database::now();
-    m_db.exec(QStringLiteral("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)"),
-              {sessionId, user.id, now});
-    m_db.exec(QStringLiteral("UPDATE users SET last_sign_in_at = ? WHERE id = ?"), {now, user.id});
-    UserRow fresh = user;
+    const QString now = StoredTime::now();
+    const auto [token, sealed] = newRefreshToken(m_config.jwtSecret);
+    m_store.startSession(sessionId, user.id, sealed, now);
+    UserRecord fresh = user;
     fresh.lastSignInAt = now;
-    return Response::json(
-        200, sessionJson(fresh, sessionId, newRefreshToken(sessionId, {}), authMethod));
+    return Response::json(200, sessionJson(fresh, sessionId, token, authMethod));
 }
 
 Identity AuthApi::identify(const Request &r) const
@@ -311,10 +289,7 @@ Identity AuthApi::identify(const Request &r) const
         return id;
     }
     // A token outlives neither its session (sign-out, password change) nor its account.
-    const auto email =
-        m_db.scalar(QStringLiteral("SELECT u.email FROM sessions s JOIN users u "
-                                   "ON u.id = s.user_id WHERE s.id = ? AND u.id = ?"),
-                    {session, sub});
+    const auto email = m_store.sessionEmail(session, sub);
     if (!email) {
         id.failure = Identity::Failure::SessionEnded;
         return id;
@@ -322,7 +297,7 @@ Identity AuthApi::identify(const Request &r) const
     id.kind = Identity::Kind::User;
     id.userId = sub;
     id.sessionId = session;
-    id.email = email->toString();
+    id.email = *email;
     return id;
 }
 
@@ -381,7 +356,7 @@ QCoro::Task<Response> AuthApi::signUp(const Request &r)
         co_return error(
             r, 400, QStringLiteral("validation_failed"),
             QStringLiteral("PKCE flow requires code_challenge_method and code_challenge"));
-    if (userByEmail(email))
+    if (m_store.userByEmail(email))
         co_return error(r, 422, QStringLiteral("user_already_exists"),
                         QStringLiteral("User already registered"));
 
@@ -390,17 +365,17 @@ QCoro::Task<Response> AuthApi::signUp(const Request &r)
         co_return error(r, 500, QStringLiteral("unexpected_failure"),
                         QStringLiteral("Could not store the password"));
     const QString id = Crypto::uuid();
-    const QString now = Database::now();
-    const QJsonObject metadata = body->value(QStringLiteral("data")).toObject();
-    QSqlQuery insert = m_db.exec(
-        QStringLiteral("INSERT INTO users (id, email, password_hash, user_metadata, created_at, "
-                       "updated_at, email_confirmed_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {id, email, hash, QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)),
-         now, now, now});
-    if (insert.lastError().isValid()) // the same address signed up while the hash was made
+    const QString now = StoredTime::now();
+    UserRecord user;
+    user.id = id;
+    user.email = email;
+    user.passwordHash = hash;
+    user.createdAt = user.updatedAt = user.emailConfirmedAt = now;
+    user.metadata = body->value(QStringLiteral("data")).toObject();
+    if (!m_store.addUser(user)) // the same address signed up while the hash was made
         co_return error(r, 422, QStringLiteral("user_already_exists"),
                         QStringLiteral("User already registered"));
-    co_return issueSession(*userById(id), QStringLiteral("password"));
+    co_return issueSession(*m_store.user(id), QStringLiteral("password"));
 }
 
 QCoro::Task<Response> AuthApi::token(const Request &r)
@@ -434,7 +409,7 @@ QCoro::Task<Response> AuthApi::passwordGrant(const Request &r, const QJsonObject
         co_return error(r, 429, QStringLiteral("over_request_rate_limit"),
                         QStringLiteral("Request rate limit reached"));
 
-    const auto user = userByEmail(email);
+    const auto user = m_store.userByEmail(email);
     bool verified = false;
     if (password.size() <= kMaxPassword) {
         if (user)
@@ -449,7 +424,7 @@ QCoro::Task<Response> AuthApi::passwordGrant(const Request &r, const QJsonObject
                         QStringLiteral("Invalid login credentials"));
     }
     // The account may have gone while the password was checked.
-    const auto current = userById(user->id);
+    const auto current = m_store.user(user->id);
     if (!current)
         co_return error(r, 400, QStringLiteral("invalid_credentials"),
                         QStringLiteral("Invalid login credentials"));
@@ -466,46 +441,34 @@ Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
     if (presented.isEmpty())
         return notFound;
     const QString presentedHash = hashText(presented);
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT t.session_id, t.revoked_at, s.user_id FROM "
-                                 "refresh_tokens t JOIN sessions s ON s.id = t.session_id "
-                                 "WHERE t.token_hash = ?"),
-                  {presentedHash});
-    if (!q.next())
+    const auto presentedUse = m_store.refreshToken(presentedHash);
+    if (!presentedUse)
         return notFound;
-    const QString sessionId = q.value(0).toString();
-    const QString revokedAt = q.value(1).toString();
-    const auto user = userById(q.value(2).toString());
+    const QString sessionId = presentedUse->sessionId;
+    const auto user = m_store.user(presentedUse->userId);
     if (!user)
         return notFound;
 
-    if (!revokedAt.isEmpty()) {
+    if (!presentedUse->revokedAt.isEmpty()) {
         // A client that lost the answer to its refresh may ask again for a short while and
         // gets the token that was issued then; any later reuse ends the whole session.
-        QSqlQuery child = m_db.exec(QStringLiteral("SELECT token_sealed FROM refresh_tokens WHERE "
-                                                   "parent_hash = ? AND revoked_at IS NULL"),
-                                    {presentedHash});
-        if (secondsSince(revokedAt) <= m_config.refreshReuseSeconds && child.next()) {
-            const auto token = Crypto::open(
-                m_config.jwtSecret, QByteArray::fromBase64(child.value(0).toString().toLatin1()));
-            if (token)
-                return Response::json(200,
-                                      sessionJson(*user, sessionId, QString::fromLatin1(*token),
-                                                  QStringLiteral("token_refresh")));
+        if (secondsSince(presentedUse->revokedAt) <= m_config.refreshReuseSeconds) {
+            if (const auto child = m_store.activeChildToken(presentedHash)) {
+                const auto token =
+                    Crypto::open(m_config.jwtSecret, QByteArray::fromBase64(child->toLatin1()));
+                if (token)
+                    return Response::json(200,
+                                          sessionJson(*user, sessionId, QString::fromLatin1(*token),
+                                                      QStringLiteral("token_refresh")));
+            }
         }
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {sessionId});
+        m_store.endSession(sessionId);
         return error(r, 400, QStringLiteral("refresh_token_already_used"),
                      QStringLiteral("Invalid Refresh Token: Already Used"));
     }
 
-    const QString now = Database::now();
-    m_db.transaction();
-    m_db.exec(QStringLiteral("UPDATE refresh_tokens SET revoked_at = ? WHERE token_hash = ?"),
-              {now, presentedHash});
-    m_db.exec(QStringLiteral("UPDATE sessions SET refreshed_at = ? WHERE id = ?"),
-              {now, sessionId});
-    const QString next = newRefreshToken(sessionId, presentedHash);
-    m_db.commit();
+    const auto [next, sealed] = newRefreshToken(m_config.jwtSecret);
+    m_store.rotateRefreshToken(sessionId, presentedHash, sealed, StoredTime::now());
     return Response::json(200,
                           sessionJson(*user, sessionId, next, QStringLiteral("token_refresh")));
 }
@@ -519,33 +482,25 @@ Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
                      QStringLiteral("invalid request: both auth code and code verifier should be "
                                     "non-empty"));
     const QString codeHash = hashText(code);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, code_challenge, code_challenge_method, "
-                                           "authentication_method, created_at FROM flow_states "
-                                           "WHERE auth_code_hash = ?"),
-                            {codeHash});
-    if (!q.next())
+    const auto flow = m_store.flowState(codeHash);
+    if (!flow)
         return error(r, 404, QStringLiteral("flow_state_not_found"),
                      QStringLiteral("invalid flow state, no valid flow state found"));
-    const QString userId = q.value(0).toString();
-    const QString challenge = q.value(1).toString();
-    const QString method = q.value(2).toString();
-    const QString authMethod = q.value(3).toString();
-    const QString created = q.value(4).toString();
-    if (secondsSince(created) > m_config.pkceExpirySeconds) {
-        m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
+    if (secondsSince(flow->createdAt) > m_config.pkceExpirySeconds) {
+        m_store.removeFlowState(codeHash);
         return error(r, 422, QStringLiteral("flow_state_expired"),
                      QStringLiteral("invalid flow state, flow state has expired"));
     }
-    if (!pkceWellFormed(verifier) || !pkceMatches(verifier, challenge, method))
+    if (!pkceWellFormed(verifier) || !pkceMatches(verifier, flow->challenge, flow->challengeMethod))
         return error(
             r, 400, QStringLiteral("bad_code_verifier"),
             QStringLiteral("code challenge does not match previously saved code verifier"));
-    m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
-    const auto user = userById(userId);
+    m_store.removeFlowState(codeHash);
+    const auto user = m_store.user(flow->userId);
     if (!user)
         return error(r, 404, QStringLiteral("flow_state_not_found"),
                      QStringLiteral("invalid flow state, no valid flow state found"));
-    return issueSession(*user, authMethod);
+    return issueSession(*user, flow->authMethod);
 }
 
 // ---- recovery --------------------------------------------------------------------------------
@@ -607,21 +562,12 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
                                        "seconds.")
                             .arg(m_config.recoverIntervalSeconds));
 
-    const auto user = userByEmail(email);
+    const auto user = m_store.userByEmail(email);
     if (!user) // same answer as for a known address
         co_return Response::json(200, QJsonObject());
 
     const QString token = Crypto::randomToken(32);
-    const QString now = Database::now();
-    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE user_id = ? AND kind = 'recovery'"),
-              {user->id});
-    m_db.exec(QStringLiteral("INSERT INTO one_time_tokens (token_hash, user_id, kind, "
-                             "code_challenge, code_challenge_method, created_at) "
-                             "VALUES (?, ?, 'recovery', ?, ?, ?)"),
-              {hashText(token), user->id, challenge.isEmpty() ? QVariant() : QVariant(challenge),
-               method.isEmpty() ? QVariant() : QVariant(method), now});
-    m_db.exec(QStringLiteral("UPDATE users SET recovery_sent_at = ? WHERE id = ?"),
-              {now, user->id});
+    m_store.replaceRecoveryToken({hashText(token), user->id, challenge, method, StoredTime::now()});
 
     const QString link = verifyLink(token, r.queryValue(QStringLiteral("redirect_to")));
     const QString text =
@@ -640,67 +586,15 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
     co_return Response::json(200, QJsonObject());
 }
 
-Response AuthApi::passwordPage(const Request &r, const QString &token, const QString &message,
-                               bool done) const
-{
-    const bool de = prefersGerman(r);
-    const QString title = de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password");
-    QString content;
-    if (done || token.isEmpty()) {
-        content = QStringLiteral("<p>%1</p>").arg(htmlEscape(message));
-    } else {
-        content =
-            QStringLiteral(
-                "<form method=\"post\" action=\"%1\">"
-                "<input type=\"hidden\" name=\"token\" value=\"%2\">"
-                "<input type=\"hidden\" name=\"type\" value=\"recovery\">"
-                "<label>%3<input type=\"password\" name=\"password\" minlength=\"6\" "
-                "autocomplete=\"new-password\" required autofocus></label>"
-                "<label>%4<input type=\"password\" name=\"password_confirm\" minlength=\"6\" "
-                "autocomplete=\"new-password\" required></label>%5"
-                "<button type=\"submit\">%6</button></form>")
-                .arg(QStringLiteral("/auth/v1/verify"), htmlEscape(token),
-                     de ? QStringLiteral("Neues Passwort") : QStringLiteral("New password"),
-                     de ? QStringLiteral("Passwort bestätigen")
-                        : QStringLiteral("Confirm password"),
-                     message.isEmpty()
-                         ? QString()
-                         : QStringLiteral("<p class=\"error\">%1</p>").arg(htmlEscape(message)),
-                     de ? QStringLiteral("Speichern") : QStringLiteral("Save"));
-    }
-    const QString page =
-        QStringLiteral(
-            "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-            "<title>Morvik – %2</title><style>"
-            "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
-            "background:#0a0a0b;color:#ececec;font-family:Inter,system-ui,sans-serif}"
-            "main{width:min(380px,90vw);background:#161618;border:1px solid #2a2a30;"
-            "border-radius:16px;padding:28px}h1{font-size:22px;margin:0 0 18px}"
-            "label{display:block;font-size:13px;color:#9a9aa0;margin-bottom:14px}"
-            "input{display:block;box-sizing:border-box;width:100%;margin-top:6px;padding:12px;"
-            "border-radius:12px;border:1px solid #2a2a30;background:#0f0f11;color:#ececec;"
-            "font-size:15px}input:focus{outline:none;border-color:#e0a030}"
-            "button{width:100%;height:48px;border:0;border-radius:12px;background:#e0a030;"
-            "color:#17140c;font-weight:700;font-size:15px;cursor:pointer}"
-            ".error{color:#da5252;font-size:13px}p{line-height:1.5}"
-            "</style></head><body><main><h1>%2</h1>%3</main></body></html>")
-            .arg(de ? QStringLiteral("de") : QStringLiteral("en"), title, content);
-    return Response::html(200, page).withHeader("Cache-Control", "no-store");
-}
-
 Response AuthApi::verifyPage(const Request &r)
 {
     const bool de = prefersGerman(r);
     const QString token = r.queryValue(QStringLiteral("token"));
     const QString type = r.queryValue(QStringLiteral("type"));
     const QString redirectTo = r.queryValue(QStringLiteral("redirect_to"));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, code_challenge, code_challenge_method, "
-                                           "created_at FROM one_time_tokens WHERE token_hash = ? "
-                                           "AND kind = 'recovery'"),
-                            {hashText(token)});
-    const bool valid = type == QLatin1String("recovery") && !token.isEmpty() && q.next() &&
-                       secondsSince(q.value(3).toString()) <= m_config.recoveryExpirySeconds;
+    const auto stored = m_store.recoveryToken(hashText(token));
+    const bool valid = type == QLatin1String("recovery") && !token.isEmpty() && stored &&
+                       secondsSince(stored->createdAt) <= m_config.recoveryExpirySeconds;
     const bool redirect = redirectAllowed(redirectTo);
     if (!valid) {
         if (redirect)
@@ -708,31 +602,20 @@ Response AuthApi::verifyPage(const Request &r)
                 redirectTo +
                 QStringLiteral("#error=access_denied&error_code=otp_expired"
                                "&error_description=Email+link+is+invalid+or+has+expired"));
-        return passwordPage(r, {},
-                            de ? QStringLiteral("Dieser Link ist ungültig oder abgelaufen. Fordere "
-                                                "in der App einen neuen an.")
-                               : QStringLiteral("This link is invalid or has expired. Ask for a "
-                                                "new one in the app."),
-                            true);
+        return passwordPage(de, {}, linkInvalid(de), true);
     }
     if (!redirect) // our own page; the token is spent only when the new password is saved
-        return passwordPage(r, token, {}, false);
+        return passwordPage(de, token, {}, false);
 
-    const QString userId = q.value(0).toString();
-    const QString challenge = q.value(1).toString();
-    const QString method = q.value(2).toString();
-    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE token_hash = ?"),
-              {hashText(token)});
-    const auto user = userById(userId);
+    m_store.removeOneTimeToken(stored->hash);
+    const auto user = m_store.user(stored->userId);
     if (!user)
-        return passwordPage(r, {}, QStringLiteral("-"), true);
-    if (!challenge.isEmpty()) {
+        return passwordPage(de, {}, QStringLiteral("-"), true);
+    if (!stored->challenge.isEmpty()) {
         const QString code = Crypto::uuid();
-        m_db.exec(
-            QStringLiteral("INSERT INTO flow_states (auth_code_hash, user_id, code_challenge, "
-                           "code_challenge_method, authentication_method, created_at) "
-                           "VALUES (?, ?, ?, ?, 'recovery', ?)"),
-            {hashText(code), userId, challenge, method, Database::now()});
+        m_store.addFlowState({hashText(code), stored->userId, stored->challenge,
+                              stored->challengeMethod, QStringLiteral("recovery"),
+                              StoredTime::now()});
         QUrl target(redirectTo);
         QUrlQuery query(target);
         query.addQueryItem(QStringLiteral("code"), code);
@@ -757,43 +640,30 @@ QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
     const QString token = formValue(r.body, QStringLiteral("token"));
     const QString password = formValue(r.body, QStringLiteral("password"));
     const QString confirm = formValue(r.body, QStringLiteral("password_confirm"));
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT user_id, created_at FROM one_time_tokens WHERE "
-                                           "token_hash = ? AND kind = 'recovery'"),
-                            {hashText(token)});
-    if (token.isEmpty() || !q.next() ||
-        secondsSince(q.value(1).toString()) > m_config.recoveryExpirySeconds)
-        co_return passwordPage(r, {},
-                               de ? QStringLiteral("Dieser Link ist ungültig oder abgelaufen. "
-                                                   "Fordere in der App einen neuen an.")
-                                  : QStringLiteral("This link is invalid or has expired. Ask for "
-                                                   "a new one in the app."),
-                               true);
-    const QString userId = q.value(0).toString();
+    const auto stored = m_store.recoveryToken(hashText(token));
+    if (token.isEmpty() || !stored ||
+        secondsSince(stored->createdAt) > m_config.recoveryExpirySeconds)
+        co_return passwordPage(de, {}, linkInvalid(de), true);
+    const QString userId = stored->userId;
     if (password.size() < kMinPassword || password.size() > kMaxPassword)
-        co_return passwordPage(r, token,
+        co_return passwordPage(de, token,
                                de ? QStringLiteral("Das Passwort braucht mindestens 6 Zeichen.")
                                   : QStringLiteral("The password needs at least 6 characters."),
                                false);
     if (password != confirm)
-        co_return passwordPage(r, token,
+        co_return passwordPage(de, token,
                                de ? QStringLiteral("Die beiden Passwörter stimmen nicht überein.")
                                   : QStringLiteral("The two passwords do not match."),
                                false);
     const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
     // The token may have been used by another submission while the hash was made.
-    if (!m_db.scalar(QStringLiteral("SELECT 1 FROM one_time_tokens WHERE token_hash = ?"),
-                     {hashText(token)}))
-        co_return passwordPage(r, {},
+    if (!m_store.recoveryToken(hashText(token)))
+        co_return passwordPage(de, {},
                                de ? QStringLiteral("Dieser Link wurde schon benutzt.")
                                   : QStringLiteral("This link has already been used."),
                                true);
-    m_db.transaction();
-    m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-              {hash, Database::now(), userId});
-    m_db.exec(QStringLiteral("DELETE FROM one_time_tokens WHERE user_id = ?"), {userId});
-    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
-    m_db.commit();
-    co_return passwordPage(r, {},
+    m_store.resetPassword(userId, hash, StoredTime::now());
+    co_return passwordPage(de, {},
                            de ? QStringLiteral("Dein neues Passwort ist gespeichert. Melde dich "
                                                "jetzt in der App damit an.")
                               : QStringLiteral("Your new password is saved. Sign in with it in the "
@@ -808,7 +678,7 @@ Response AuthApi::getUser(const Request &r)
     const Identity identity = identify(r);
     if (!identity.isUser())
         return identityError(r, identity);
-    const auto user = userById(identity.userId);
+    const auto user = m_store.user(identity.userId);
     if (!user)
         return identityError(
             r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
@@ -824,7 +694,7 @@ QCoro::Task<Response> AuthApi::updateUser(const Request &r)
     if (!body)
         co_return error(r, 400, QStringLiteral("bad_json"),
                         QStringLiteral("Could not parse request body as JSON"));
-    auto user = userById(identity.userId);
+    auto user = m_store.user(identity.userId);
     if (!user)
         co_return identityError(
             r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
@@ -833,7 +703,7 @@ QCoro::Task<Response> AuthApi::updateUser(const Request &r)
         co_return error(r, 422, QStringLiteral("validation_failed"),
                         QStringLiteral("Changing the email address is not supported"));
 
-    const QString now = Database::now();
+    const QString now = StoredTime::now();
     if (body->contains(QStringLiteral("password"))) {
         const QString password = body->value(QStringLiteral("password")).toString();
         if (password.size() < kMinPassword || password.size() > kMaxPassword)
@@ -849,27 +719,20 @@ QCoro::Task<Response> AuthApi::updateUser(const Request &r)
                 r, 422, QStringLiteral("same_password"),
                 QStringLiteral("New password should be different from the old password."));
         const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
-        if (!userById(identity.userId))
+        if (!m_store.user(identity.userId))
             co_return identityError(
                 r, Identity{Identity::Kind::Invalid, Identity::Failure::SessionEnded, {}, {}, {}});
-        m_db.transaction();
-        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-                  {hash, now, identity.userId});
         // Every other session ends with the old password.
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND id <> ?"),
-                  {identity.userId, identity.sessionId});
-        m_db.commit();
+        m_store.changePassword(identity.userId, hash, now, identity.sessionId);
     }
     if (body->contains(QStringLiteral("data"))) {
         QJsonObject metadata = user->metadata;
         const QJsonObject patch = body->value(QStringLiteral("data")).toObject();
         for (auto it = patch.begin(); it != patch.end(); ++it)
             metadata.insert(it.key(), it.value());
-        m_db.exec(QStringLiteral("UPDATE users SET user_metadata = ?, updated_at = ? WHERE id = ?"),
-                  {QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now,
-                   identity.userId});
+        m_store.setUserMetadata(identity.userId, metadata, now);
     }
-    co_return Response::json(200, userJson(*userById(identity.userId)));
+    co_return Response::json(200, userJson(*m_store.user(identity.userId)));
 }
 
 Response AuthApi::deleteUser(const Request &r)
@@ -877,12 +740,7 @@ Response AuthApi::deleteUser(const Request &r)
     const Identity identity = identify(r);
     if (!identity.isUser())
         return identityError(r, identity);
-    m_db.transaction();
-    for (const char *sql :
-         {"DELETE FROM user_items WHERE user_id = ?", "DELETE FROM user_devices WHERE user_id = ?",
-          "DELETE FROM profiles WHERE id = ?", "DELETE FROM users WHERE id = ?"})
-        m_db.exec(QLatin1String(sql), {identity.userId});
-    m_db.commit();
+    m_store.removeUser(identity.userId);
     return Response::empty(204);
 }
 
@@ -895,12 +753,11 @@ Response AuthApi::logout(const Request &r)
                               ? r.queryValue(QStringLiteral("scope"))
                               : QStringLiteral("local");
     if (scope == QLatin1String("local"))
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {identity.sessionId});
+        m_store.endSession(identity.sessionId);
     else if (scope == QLatin1String("global"))
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {identity.userId});
+        m_store.endSessions(identity.userId);
     else if (scope == QLatin1String("others"))
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND id <> ?"),
-                  {identity.userId, identity.sessionId});
+        m_store.endSessions(identity.userId, identity.sessionId);
     else
         return error(r, 400, QStringLiteral("validation_failed"),
                      QStringLiteral("Unsupported logout scope %1").arg(scope));

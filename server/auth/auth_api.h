@@ -3,11 +3,11 @@
 #include "config.h"
 #include "http/http_types.h"
 #include "rate_limiter.h"
+#include "store/account_store.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 
-class Database;
 class Mailer;
 
 /// Who a request speaks for, read from its bearer token.
@@ -42,7 +42,7 @@ struct Identity
 class AuthApi
 {
 public:
-    AuthApi(const BackendConfig &config, Database &db, Mailer &mailer);
+    AuthApi(const BackendConfig &config, AccountStore &store, Mailer &mailer);
 
     /// `path` is the part after /auth/v1.
     QCoro::Task<Response> handle(Request request, QString path);
@@ -70,29 +70,16 @@ private:
                    const QJsonObject &extra = {}) const;
     Response identityError(const Request &r, const Identity &identity) const;
 
-    struct UserRow
-    {
-        QString id, email, passwordHash, createdAt, updatedAt, emailConfirmedAt, lastSignInAt,
-            recoverySentAt;
-        QJsonObject metadata;
-    };
-    std::optional<UserRow> userById(const QString &id) const;
-    std::optional<UserRow> userByEmail(const QString &email) const;
-    QJsonObject userJson(const UserRow &user) const;
-
-    /// Starts a session (or continues `sessionId`) and answers with tokens.
-    Response issueSession(const UserRow &user, const QString &authMethod);
-    QJsonObject sessionJson(const UserRow &user, const QString &sessionId,
+    /// Starts a session and answers with its tokens.
+    Response issueSession(const UserRecord &user, const QString &authMethod);
+    QJsonObject sessionJson(const UserRecord &user, const QString &sessionId,
                             const QString &refreshToken, const QString &authMethod) const;
-    QString newRefreshToken(const QString &sessionId, const QString &parentHash);
 
     bool redirectAllowed(const QString &url) const;
     QString verifyLink(const QString &token, const QString &redirectTo) const;
-    Response passwordPage(const Request &r, const QString &token, const QString &message,
-                          bool done) const;
 
     const BackendConfig &m_config;
-    Database &m_db;
+    AccountStore &m_store;
     Mailer &m_mailer;
     QString m_publicUrl;
     RateLimiter m_signInByAddress;
@@ -102,8 +89,4 @@ private:
     RateLimiter m_recoverByAddress;
 };
 
-/// The PKCE check: `verifier` against a stored challenge and method ("s256" or "plain").
-bool pkceMatches(const QString &verifier, const QString &challenge, const QString &method);
-/// A verifier or challenge of 43 to 128 unreserved characters.
-bool pkceWellFormed(const QString &value);
 bool plausibleEmail(const QString &email);

@@ -51,6 +51,40 @@ FunctionError failure(int status, const QString &code, const QString &answer)
     return {status, code, answer, {}};
 }
 
+// choices[0].message.content as text (text parts joined); nothing when the reply has none.
+std::optional<ChatAnswer> parseChatReply(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject object = doc.object();
+    const QJsonArray choices = object.value(u"choices"_s).toArray();
+    if (choices.isEmpty() || !choices.first().isObject())
+        return std::nullopt;
+    const QJsonObject message = choices.first().toObject().value(u"message"_s).toObject();
+    const QJsonValue content = message.value(u"content"_s);
+    ChatAnswer answer;
+    if (content.isString()) {
+        answer.text = content.toString();
+    } else if (content.isArray()) {
+        for (const QJsonValue &part : content.toArray()) {
+            const QJsonObject p = part.toObject();
+            if (p.value(u"type"_s).toString() == u"text"_s)
+                answer.text += p.value(u"text"_s).toString();
+        }
+    } else if (message.value(u"refusal"_s).isString()) {
+        answer.text = message.value(u"refusal"_s).toString();
+    } else {
+        return std::nullopt;
+    }
+    answer.model = object.value(u"model"_s).toString();
+    const QJsonValue total = object.value(u"usage"_s).toObject().value(u"total_tokens"_s);
+    if (total.isDouble())
+        answer.totalTokens = qint64(total.toDouble());
+    return answer;
+}
+
 } // namespace
 
 AiProvider::AiProvider(const BackendConfig &config) : m_config(config)
@@ -183,39 +217,6 @@ QJsonObject chatRequest(const QString &model, const QString &system, const QJson
     if (maxTokens > 0)
         request.insert(u"max_tokens"_s, maxTokens);
     return request;
-}
-
-std::optional<ChatAnswer> parseChatReply(const QByteArray &body)
-{
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject object = doc.object();
-    const QJsonArray choices = object.value(u"choices"_s).toArray();
-    if (choices.isEmpty() || !choices.first().isObject())
-        return std::nullopt;
-    const QJsonObject message = choices.first().toObject().value(u"message"_s).toObject();
-    const QJsonValue content = message.value(u"content"_s);
-    ChatAnswer answer;
-    if (content.isString()) {
-        answer.text = content.toString();
-    } else if (content.isArray()) {
-        for (const QJsonValue &part : content.toArray()) {
-            const QJsonObject p = part.toObject();
-            if (p.value(u"type"_s).toString() == u"text"_s)
-                answer.text += p.value(u"text"_s).toString();
-        }
-    } else if (message.value(u"refusal"_s).isString()) {
-        answer.text = message.value(u"refusal"_s).toString();
-    } else {
-        return std::nullopt;
-    }
-    answer.model = object.value(u"model"_s).toString();
-    const QJsonValue total = object.value(u"usage"_s).toObject().value(u"total_tokens"_s);
-    if (total.isDouble())
-        answer.totalTokens = qint64(total.toDouble());
-    return answer;
 }
 
 qint64 estimateTokens(qint64 characters)

@@ -63,8 +63,6 @@ private:
 /// content is a text or a list of parts. `maxTokens` <= 0 leaves max_tokens out.
 QJsonObject chatRequest(const QString &model, const QString &system, const QJsonValue &user,
                         int maxTokens);
-/// choices[0].message.content as text (text parts joined); nothing when the reply has none.
-std::optional<ChatAnswer> parseChatReply(const QByteArray &body);
 /// A rough token count for text of this many characters, for replies without usage.
 qint64 estimateTokens(qint64 characters);
 /// A multipart/form-data body; each part is (name, filename or empty, content type or empty,

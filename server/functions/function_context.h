@@ -9,13 +9,13 @@
 #include <QJsonObject>
 #include <optional>
 
-class Database;
+class FunctionStore;
 
-/// What the server functions share: settings, database, the provider and the limits.
+/// What the server functions share: settings, their store, the provider and the limits.
 struct FunctionContext
 {
     const BackendConfig &config;
-    Database &db;
+    FunctionStore &store;
     AiProvider &provider;
     UsageLimits &limits;
 };

@@ -5,32 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QByteArray> decodeBase64(const QJsonValue &value)
-{
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    const QByteArray text = value.toString().toLatin1();
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
-        return std::nullopt;
-    return decoded.decoded;
-}
-
-std::optional<FunctionError> optionalText(const QJsonObject &body, const QString &key, QString &out)
-{
-    const QJsonValue value = body.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        return FunctionErrors::badRequest(u"Das Feld „%1“ muss ein Text sein."_s.arg(key));
-    out = value.toString();
-    return std::nullopt;
-}
-
-FunctionsApi::FunctionsApi(const BackendConfig &config, Database &db)
-    : m_config(config), m_provider(config), m_limits(config, db),
-      m_orchestra(FunctionContext{config, db, m_provider, m_limits}),
-      m_support(FunctionContext{config, db, m_provider, m_limits})
+FunctionsApi::FunctionsApi(const BackendConfig &config, FunctionStore &store)
+    : m_config(config), m_provider(config), m_limits(config, store),
+      m_orchestra(FunctionContext{config, store, m_provider, m_limits}),
+      m_support(FunctionContext{config, store, m_provider, m_limits})
 {}
 
 FunctionsApi::~FunctionsApi() = default;

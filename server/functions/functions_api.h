@@ -10,14 +10,14 @@
 
 #include <QCoroTask>
 
-class Database;
+class FunctionStore;
 
 /// The server functions under /functions/v1: checks the caller's token, the body size and the
 /// per-minute limit, then hands the JSON body to `orchestra` or `support`.
 class FunctionsApi
 {
 public:
-    FunctionsApi(const BackendConfig &config, Database &db);
+    FunctionsApi(const BackendConfig &config, FunctionStore &store);
     ~FunctionsApi();
 
     /// `name` is the part after /functions/v1/.

@@ -1,7 +1,7 @@
 #include "orchestra_function.h"
 
 #include "speech.h"
-#include "store/database.h"
+#include "store/function_store.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -136,10 +136,7 @@ QCoro::Task<Response> OrchestraFunction::complete(Identity caller, QJsonObject b
 
 QString OrchestraFunction::profileLanguage(const QString &userId) const
 {
-    return m_ctx.db.scalar(u"SELECT language FROM profiles WHERE id = ?"_s, {userId})
-        .value_or(QVariant())
-        .toString()
-        .trimmed();
+    return m_ctx.store.profileLanguage(userId).trimmed();
 }
 
 QCoro::Task<Response> OrchestraFunction::speak(Identity caller, QJsonObject body)

@@ -196,6 +196,11 @@ QByteArray withWavSizes(QByteArray wav)
     return wav;
 }
 
+namespace {
+
+// The text as the pronunciation check compares it: Unicode NFKD, accents of Latin, Greek and
+// Cyrillic letters removed (other scripts keep their marks, which carry sounds there), ß as
+// "ss", lower case, everything but letters and digits turned into spaces, spaces collapsed.
 QString normalizeForJudging(const QString &text)
 {
     QString lowered = text.toLower();
@@ -223,6 +228,7 @@ QString normalizeForJudging(const QString &text)
     return out.simplified();
 }
 
+// Edit distance (insertions, deletions, substitutions) between two texts, per UTF-16 unit.
 int levenshtein(const QString &a, const QString &b)
 {
     std::vector<int> previous(b.size() + 1);
@@ -239,6 +245,8 @@ int levenshtein(const QString &a, const QString &b)
     }
     return previous[b.size()];
 }
+
+} // namespace
 
 bool pronunciationMatches(const QString &word, const QString &transcript)
 {

@@ -36,16 +36,8 @@ std::optional<qsizetype> wavDataOffset(const QByteArray &wav);
 /// a last data chunk to the bytes really there.
 QByteArray withWavSizes(QByteArray wav);
 
-/// The text as the pronunciation check compares it: Unicode NFKD, accents of Latin, Greek and
-/// Cyrillic letters removed (other scripts keep their marks, which carry sounds there), ß as
-/// "ss", lower case, everything but letters and digits turned into spaces, spaces collapsed.
-QString normalizeForJudging(const QString &text);
-
-/// Edit distance (insertions, deletions, substitutions) between two texts, per UTF-16 unit.
-int levenshtein(const QString &a, const QString &b);
-
 /// Whether a transcript of the learner's recording counts as the word said right. Both are
-/// normalised (normalizeForJudging). Right when they are equal; when the word appears in the
+/// normalised the same way. Right when they are equal; when the word appears in the
 /// transcript as a whole-word sequence ("die Katze" for "Katze"); for scripts written without
 /// spaces (Han, kana, Thai) when the transcript contains the word; and, for words of 4 or more
 /// letters, when the edit distance to the transcript or to a run of as many transcript words

@@ -1,7 +1,8 @@
 #include "support_function.h"
 
 #include "crypto.h"
-#include "store/database.h"
+#include "store/function_store.h"
+#include "store/stored_time.h"
 
 #include <QJsonDocument>
 
@@ -89,8 +90,7 @@ QCoro::Task<Response> SupportFunction::handle(Identity caller, QJsonObject body)
         co_return FunctionErrors::badRequest(
             u"Ein Bild braucht imageBase64 und imageMediaType zusammen."_s)
             .response();
-    QVariant image(QMetaType::fromType<QByteArray>());
-    QVariant storedType(QMetaType::fromType<QString>());
+    QByteArray image;
     if (hasImage) {
         const std::optional<QByteArray> bytes = decodeBase64(imageValue);
         if (!bytes)
@@ -101,19 +101,14 @@ QCoro::Task<Response> SupportFunction::handle(Identity caller, QJsonObject body)
                 u"Als Bild gehen PNG oder JPEG (image/png, image/jpeg)."_s)
                 .response();
         image = *bytes;
-        storedType = mediaType;
     }
 
     const QString id = Crypto::uuid();
     Verdict verdict{u"other"_s, thanks(u"other"_s)};
-    const QSqlQuery stored = m_ctx.db.exec(
-        u"INSERT INTO support_messages (id, user_id, account_email, contact_email, message, "
-        u"image, image_media_type, category, answer, created_at) "
-        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {id, caller.userId, caller.email,
-         contactEmail.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : contactEmail, message,
-         image, storedType, verdict.category, verdict.answer, Database::now()});
-    if (stored.lastError().isValid())
+    const bool stored = m_ctx.store.addSupportMessage(
+        {id, caller.userId, caller.email, contactEmail, message, image, mediaType, verdict.category,
+         verdict.answer, StoredTime::now()});
+    if (!stored)
         co_return FunctionError{500,
                                 u"storage_failed"_s,
                                 u"Deine Nachricht konnte gerade nicht gespeichert werden. Bitte "
@@ -133,8 +128,7 @@ QCoro::Task<Response> SupportFunction::handle(Identity caller, QJsonObject body)
                                       : estimateTokens(kSupportPrompt.size() + message.size() +
                                                        result.answer->text.size());
             m_ctx.limits.addTokens(caller.userId, tokens, day);
-            m_ctx.db.exec(u"UPDATE support_messages SET category = ?, answer = ? WHERE id = ?"_s,
-                          {verdict.category, verdict.answer, id});
+            m_ctx.store.setSupportVerdict(id, verdict.category, verdict.answer);
         }
     }
     co_return Response::json(200, QJsonObject{{u"ok"_s, true},

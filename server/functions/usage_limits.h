@@ -5,14 +5,14 @@
 #include <QDate>
 #include <QString>
 
-class Database;
+class FunctionStore;
 
 /// Per-user limits of the AI functions, counted in the database so that a restart or a second
 /// instance on the same database sees the same numbers.
 class UsageLimits
 {
 public:
-    UsageLimits(const BackendConfig &config, Database &db);
+    UsageLimits(const BackendConfig &config, FunctionStore &store);
 
     /// Counts one call at `nowMs`; false (and nothing counted) when the user already made
     /// `limits/ai_requests_per_minute` calls in the last 60 seconds.
@@ -25,5 +25,5 @@ public:
 
 private:
     const BackendConfig &m_config;
-    Database &m_db;
+    FunctionStore &m_store;
 };

@@ -12,6 +12,50 @@
 
 namespace {
 
+QByteArray statusText(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
+    }
+}
+
 Request copyRequest(const QHttpServerRequest &in)
 {
     Request r;
@@ -53,13 +97,13 @@ BackendServer::~BackendServer() = default;
 
 QString BackendServer::start()
 {
-    const QString error = m_db.open(m_config.databasePath(), m_config.profilesLearningColumns);
+    const QString error = m_store.open(m_config.databasePath(), m_config.profilesLearningColumns);
     if (!error.isEmpty())
         return error;
     m_mailer = std::make_unique<Mailer>(m_config);
-    m_auth = std::make_unique<AuthApi>(m_config, m_db, *m_mailer);
-    m_rest = std::make_unique<RestApi>(m_db);
-    m_functions = std::make_unique<FunctionsApi>(m_config, m_db);
+    m_auth = std::make_unique<AuthApi>(m_config, m_store, *m_mailer);
+    m_rest = std::make_unique<RestApi>(m_store);
+    m_functions = std::make_unique<FunctionsApi>(m_config, m_store);
     return {};
 }
 

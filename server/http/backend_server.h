@@ -6,7 +6,7 @@
 #include "functions/functions_api.h"
 #include "http_types.h"
 #include "rest/rest_api.h"
-#include "store/database.h"
+#include "store/sqlite_store.h"
 
 #include <QAbstractHttpServer>
 #include <QCoroTask>
@@ -42,7 +42,7 @@ private:
     void corsHeaders(const Request &request, Response &response) const;
 
     const BackendConfig &m_config;
-    Database m_db;
+    SqliteStore m_store;
     std::unique_ptr<Mailer> m_mailer;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;

@@ -40,8 +40,3 @@ struct Response
 
     Response &withHeader(const QByteArray &name, const QByteArray &value);
 };
-
-QByteArray statusText(int status);
-
-/// Escapes text for use inside HTML.
-QString htmlEscape(const QString &text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/tables.h"
+#include "store/row_store.h"
 
 #include <QList>
 #include <QString>
@@ -19,26 +19,13 @@ struct RestError
     QString hint;
 };
 
-/// A column, or a key inside a JSON column ("data->>topic").
-struct ColumnRef
-{
-    QString column;
-    QString jsonKey; // empty: the column itself
-};
-
+/// A filter as the query string gives it, its values still text.
 struct Filter
 {
     ColumnRef ref;
     QString op; // eq, neq, gt, gte, lt, lte, like, ilike, is, in
     bool negated = false;
     QStringList values; // one value, or the list of `in`
-};
-
-struct OrderTerm
-{
-    ColumnRef ref;
-    bool descending = false;
-    std::optional<bool> nullsFirst;
 };
 
 struct ParsedQuery

@@ -1,42 +1,15 @@
 #include "rest_api.h"
 
 #include "crypto.h"
-#include "store/database.h"
+#include "store/stored_time.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace {
 
 const QByteArray kSingleObject = "application/vnd.pgrst.object+json";
-
-QString quoted(const QString &identifier)
-{
-    // Identifiers come from the fixed table definitions only; quoting keeps them literal.
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-QString jsonPath(const QString &key)
-{
-    return QStringLiteral("$.\"%1\"").arg(key);
-}
-
-// SQL for a column, or for a key of a JSON column read as text (as "->>" does), with the values
-// it binds.
-QString expression(const ColumnRef &ref, QVariantList &binds)
-{
-    if (ref.jsonKey.isEmpty())
-        return quoted(ref.column);
-    const QString path = jsonPath(ref.jsonKey);
-    binds << path << path << path << path;
-    return QStringLiteral(
-               "(CASE json_type(%1, ?) WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' "
-               "WHEN 'object' THEN json_extract(%1, ?) WHEN 'array' THEN "
-               "json_extract(%1, ?) ELSE CAST(json_extract(%1, ?) AS TEXT) END)")
-        .arg(quoted(ref.column));
-}
 
 RestError typeError(const QString &type, const QString &value)
 {
@@ -106,7 +79,7 @@ std::variant<QVariant, RestError> storedValue(const Column &column, const QJsonV
                                  .arg(value.toVariant().toString()),
                              {},
                              {}};
-        return Database::timestamp(when);
+        return StoredTime::of(when);
     }
     }
     return QVariant();
@@ -133,100 +106,57 @@ QJsonValue shownValue(const Column &column, const QVariant &stored)
     return stored.toString();
 }
 
-// SQL and binds for the WHERE part: ownership first, then the filters.
-std::variant<QString, RestError> whereClause(const TableDef &t, const ParsedQuery &q,
-                                             const Identity &id, QVariantList &binds)
+// The filters with their values in stored form; a JSON key compares as text, and the words of
+// `is` and the patterns of `like` and `ilike` are kept as written.
+std::variant<QList<RowFilter>, RestError> storedFilters(const TableDef &t,
+                                                        const QList<Filter> &filters)
 {
-    QStringList parts;
-    parts << QStringLiteral("%1 = ?").arg(quoted(t.ownerColumn));
-    binds << (id.isUser() ? id.userId : QStringLiteral("\x01no user"));
-    for (const Filter &f : q.filters) {
-        const Column &column = *t.column(f.ref.column);
-        const bool asText = !f.ref.jsonKey.isEmpty();
-        QVariantList local;
-        const QString lhs = expression(f.ref, local);
-        QString sql;
-        auto convert = [&](const QString &text) -> std::variant<QVariant, RestError> {
-            if (asText)
-                return QVariant(text);
-            return storedValue(column, QJsonValue(text));
-        };
-        if (f.op == QLatin1String("is")) {
-            const QString v = f.values.first();
-            if (v == QLatin1String("null") || v == QLatin1String("unknown")) {
-                sql = lhs + QStringLiteral(" IS NULL");
-            } else {
-                const bool truth = v == QLatin1String("true");
-                local << (asText
-                              ? QVariant(truth ? QStringLiteral("true") : QStringLiteral("false"))
-                              : QVariant(truth ? 1 : 0));
-                sql = lhs + QStringLiteral(" IS ?");
+    QList<RowFilter> out;
+    for (const Filter &f : filters) {
+        const bool verbatim = !f.ref.jsonKey.isEmpty() || f.op == QLatin1String("is") ||
+                              f.op == QLatin1String("like") || f.op == QLatin1String("ilike");
+        RowFilter stored{f.ref, f.op, f.negated, {}};
+        for (const QString &text : f.values) {
+            if (verbatim) {
+                stored.values << text;
+                continue;
             }
-        } else if (f.op == QLatin1String("in")) {
-            if (f.values.isEmpty()) {
-                sql = QStringLiteral("0");
-            } else {
-                QStringList marks;
-                for (const QString &v : f.values) {
-                    const auto converted = convert(v);
-                    if (std::holds_alternative<RestError>(converted))
-                        return std::get<RestError>(converted);
-                    local << std::get<QVariant>(converted);
-                    marks << QStringLiteral("?");
-                }
-                sql = lhs + QStringLiteral(" IN (%1)").arg(marks.join(QLatin1Char(',')));
-            }
-        } else if (f.op == QLatin1String("like")) {
-            // "*" and "%" are both wildcards; GLOB keeps the match case-sensitive.
-            QString pattern = f.values.first();
-            local << pattern.replace(QLatin1Char('%'), QLatin1Char('*'));
-            sql = lhs + QStringLiteral(" GLOB ?");
-        } else if (f.op == QLatin1String("ilike")) {
-            QString pattern = f.values.first();
-            local << pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
-            sql = lhs + QStringLiteral(" LIKE ?");
-        } else {
-            static const QHash<QString, QString> symbols{
-                {QStringLiteral("eq"), QStringLiteral("=")},
-                {QStringLiteral("neq"), QStringLiteral("<>")},
-                {QStringLiteral("gt"), QStringLiteral(">")},
-                {QStringLiteral("gte"), QStringLiteral(">=")},
-                {QStringLiteral("lt"), QStringLiteral("<")},
-                {QStringLiteral("lte"), QStringLiteral("<=")}};
-            const auto converted = convert(f.values.first());
+            const auto converted = storedValue(*t.column(f.ref.column), QJsonValue(text));
             if (std::holds_alternative<RestError>(converted))
                 return std::get<RestError>(converted);
-            local << std::get<QVariant>(converted);
-            sql = QStringLiteral("%1 %2 ?").arg(lhs, symbols.value(f.op));
+            stored.values << std::get<QVariant>(converted);
         }
-        parts << (f.negated ? QStringLiteral("NOT (%1)").arg(sql)
-                            : QStringLiteral("(%1)").arg(sql));
-        binds << local;
+        out << stored;
     }
-    return parts.join(QStringLiteral(" AND "));
+    return out;
 }
 
-RestError sqlFailure(const QSqlError &error, const TableDef &t)
+// Rows can only be seen by their owner; a caller without a user sees none.
+QString ownerOf(const Identity &id)
 {
-    const QString text = error.nativeErrorCode();
-    const QString message = error.databaseText();
-    if (message.contains(QLatin1String("UNIQUE constraint failed")) ||
-        text == QLatin1String("2067") || text == QLatin1String("1555"))
+    return id.isUser() ? id.userId : QStringLiteral("\x01no user");
+}
+
+RestError writeError(const RowFailure &failure, const TableDef &t)
+{
+    switch (failure.kind) {
+    case RowFailure::Kind::Duplicate:
         return {409,
                 QStringLiteral("23505"),
                 QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"")
                     .arg(t.name),
-                message,
+                failure.detail,
                 {}};
-    if (message.contains(QLatin1String("NOT NULL constraint failed"))) {
-        const QString column = message.section(QLatin1Char('.'), -1);
+    case RowFailure::Kind::MissingValue:
         return {400,
                 QStringLiteral("23502"),
                 QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null "
                                "constraint")
-                    .arg(column, t.name),
+                    .arg(failure.column, t.name),
                 {},
                 {}};
+    case RowFailure::Kind::Other:
+        break;
     }
     return {500, QStringLiteral("XX000"), QStringLiteral("internal database error"), {}, {}};
 }
@@ -253,8 +183,6 @@ std::variant<QJsonValue, RestError> bodyJson(const Request &r)
     return QJsonValue(doc.array());
 }
 
-} // namespace
-
 Response restError(const RestError &e)
 {
     return Response::json(
@@ -266,7 +194,48 @@ Response restError(const RestError &e)
             {QStringLiteral("hint"), e.hint.isEmpty() ? QJsonValue() : QJsonValue(e.hint)}});
 }
 
-RestApi::RestApi(Database &db) : m_db(db), m_tables(servedTables(db)) {}
+// Rows as JSON, limited to `select` (all columns when empty).
+QJsonArray shownRows(const QList<Row> &rows, const TableDef &t, const QStringList &select)
+{
+    QJsonArray out;
+    const QStringList columns = select.isEmpty() ? t.columnNames() : select;
+    for (const Row &stored : rows) {
+        QJsonObject row;
+        for (const QString &name : columns) {
+            const Column *column = t.column(name);
+            if (column && stored.contains(name))
+                row.insert(column->name, shownValue(*column, stored.value(name)));
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+// Answers the rows, honouring Accept (single object) and Content-Range.
+Response answerRows(const Request &r, int status, const QJsonArray &rows, const QString &range)
+{
+    Response response;
+    if (r.header("accept").contains(kSingleObject)) {
+        if (rows.size() != 1)
+            return restError(
+                {406,
+                 QStringLiteral("PGRST116"),
+                 QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                 QStringLiteral("The result contains %1 rows").arg(rows.size()),
+                 {}});
+        response = Response::json(status, QJsonDocument(rows.first().toObject()));
+        response.headers.first().second = kSingleObject + "; charset=utf-8";
+    } else {
+        response = Response::json(status, QJsonDocument(rows));
+    }
+    if (!range.isEmpty())
+        response.withHeader("Content-Range", range.toLatin1());
+    return response;
+}
+
+} // namespace
+
+RestApi::RestApi(RowStore &store) : m_store(store), m_tables(servedTables(store)) {}
 
 const TableDef *RestApi::table(const QString &name) const
 {
@@ -335,83 +304,21 @@ Response RestApi::handle(const Request &r, const QString &path, const Identity &
          {}});
 }
 
-QJsonArray RestApi::rows(QSqlQuery &query, const TableDef &t, const QStringList &select) const
-{
-    QJsonArray out;
-    const QStringList columns = select.isEmpty() ? t.columnNames() : select;
-    const QSqlRecord record = query.record();
-    QList<std::pair<const Column *, int>> shown;
-    for (const QString &name : columns)
-        shown.append({t.column(name), record.indexOf(name)});
-    while (query.next()) {
-        QJsonObject row;
-        for (const auto &[column, index] : shown) {
-            if (column && index >= 0)
-                row.insert(column->name, shownValue(*column, query.value(index)));
-        }
-        out.append(row);
-    }
-    return out;
-}
-
-Response RestApi::answerRows(const Request &r, int status, const QJsonArray &rows,
-                             const QString &range) const
-{
-    Response response;
-    if (r.header("accept").contains(kSingleObject)) {
-        if (rows.size() != 1)
-            return restError(
-                {406,
-                 QStringLiteral("PGRST116"),
-                 QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                 QStringLiteral("The result contains %1 rows").arg(rows.size()),
-                 {}});
-        response = Response::json(status, QJsonDocument(rows.first().toObject()));
-        response.headers.first().second = kSingleObject + "; charset=utf-8";
-    } else {
-        response = Response::json(status, QJsonDocument(rows));
-    }
-    if (!range.isEmpty())
-        response.withHeader("Content-Range", range.toLatin1());
-    return response;
-}
-
 Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q,
                        const Identity &id)
 {
-    QVariantList binds;
-    const auto where = whereClause(t, q, id, binds);
-    if (std::holds_alternative<RestError>(where))
-        return restError(std::get<RestError>(where));
-    QString sql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(t.name), std::get<QString>(where));
-    if (!q.order.isEmpty()) {
-        QStringList terms;
-        for (const OrderTerm &o : q.order) {
-            const bool nullsFirst = o.nullsFirst.value_or(o.descending);
-            terms << QStringLiteral("%1 %2 NULLS %3")
-                         .arg(expression(o.ref, binds),
-                              o.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                              nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
-        }
-        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
-    }
-    sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    binds << (q.limit ? *q.limit : qint64(-1)) << q.offset.value_or(0);
-    QSqlQuery query = m_db.exec(sql, binds);
-    if (query.lastError().isValid())
-        return restError(sqlFailure(query.lastError(), t));
-    const QJsonArray result = rows(query, t, q.select);
+    const auto filters = storedFilters(t, q.filters);
+    if (std::holds_alternative<RestError>(filters))
+        return restError(std::get<RestError>(filters));
+    const QList<RowFilter> &where = std::get<QList<RowFilter>>(filters);
+    const RowResult found = m_store.select(t, ownerOf(id), {where, q.order, q.limit, q.offset});
+    if (found.failure)
+        return restError(writeError(*found.failure, t));
+    const QJsonArray result = shownRows(found.rows, t, q.select);
 
     QString total = QStringLiteral("*");
-    if (Preferences p = parsePrefer(r.header("prefer")); p.countExact) {
-        QVariantList countBinds;
-        const auto countWhere = whereClause(t, q, id, countBinds);
-        const auto count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                                           .arg(quoted(t.name), std::get<QString>(countWhere)),
-                                       countBinds);
-        total = QString::number(count.value_or(0).toLongLong());
-    }
+    if (Preferences p = parsePrefer(r.header("prefer")); p.countExact)
+        total = QString::number(m_store.count(t, ownerOf(id), where));
     const qint64 first = q.offset.value_or(0);
     const QString range =
         result.isEmpty()
@@ -448,26 +355,25 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
         return restError(rlsViolation(t, id));
 
     const Preferences prefer = parsePrefer(r.header("prefer"));
-    QStringList conflict = q.onConflict.isEmpty() ? QStringList{t.primaryKey} : q.onConflict;
-    const bool uniqueTarget =
-        conflict == QStringList{t.primaryKey} ||
-        (t.name == QLatin1String("user_devices") &&
-         QSet<QString>(conflict.begin(), conflict.end()) ==
-             QSet<QString>{QStringLiteral("user_id"), QStringLiteral("install_id")});
-    if (!prefer.resolution.isEmpty() && !uniqueTarget)
+    const QStringList conflict = q.onConflict.isEmpty() ? QStringList{t.primaryKey} : q.onConflict;
+    if (!prefer.resolution.isEmpty() && !t.isConflictTarget(conflict))
         return restError({400,
                           QStringLiteral("42P10"),
                           QStringLiteral("there is no unique or exclusion constraint matching the "
                                          "ON CONFLICT target"),
                           {},
                           {}});
+    const RowStore::OnConflict onConflict =
+        prefer.resolution == QLatin1String("ignore-duplicates")  ? RowStore::OnConflict::Ignore
+        : prefer.resolution == QLatin1String("merge-duplicates") ? RowStore::OnConflict::Merge
+                                                                 : RowStore::OnConflict::Fail;
 
+    // All rows or none.
+    Transaction transaction(m_store);
     QJsonArray inserted;
-    m_db.transaction();
     for (QJsonObject row : std::as_const(input)) {
         for (auto it = row.begin(); it != row.end(); ++it) {
-            if (!t.column(it.key())) {
-                m_db.rollback();
+            if (!t.column(it.key()))
                 return restError({400,
                                   QStringLiteral("PGRST204"),
                                   QStringLiteral("Could not find the '%1' column of '%2' in the "
@@ -475,78 +381,42 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
                                       .arg(it.key(), t.name),
                                   {},
                                   {}});
-            }
         }
         const QJsonValue owner = row.value(t.ownerColumn);
         if (owner.isUndefined())
             row.insert(t.ownerColumn, id.userId);
-        else if (owner.toString() != id.userId) {
-            m_db.rollback();
+        else if (owner.toString() != id.userId)
             return restError(rlsViolation(t, id));
-        }
         for (const Column &c : t.columns) {
             if (c.generated && !row.contains(c.name))
                 row.insert(c.name,
-                           c.type == ColumnType::Timestamp ? Database::now() : Crypto::uuid());
+                           c.type == ColumnType::Timestamp ? StoredTime::now() : Crypto::uuid());
         }
-        QStringList names;
-        QStringList marks;
-        QVariantList binds;
+        ColumnValues values;
         for (auto it = row.begin(); it != row.end(); ++it) {
             const auto stored = storedValue(*t.column(it.key()), it.value());
-            if (std::holds_alternative<RestError>(stored)) {
-                m_db.rollback();
+            if (std::holds_alternative<RestError>(stored))
                 return restError(std::get<RestError>(stored));
-            }
-            names << quoted(it.key());
-            marks << QStringLiteral("?");
-            binds << std::get<QVariant>(stored);
+            values.append({it.key(), std::get<QVariant>(stored)});
         }
-        QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(t.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        QStringList conflictQuoted;
-        for (const QString &c : conflict)
-            conflictQuoted << quoted(c);
-        if (prefer.resolution == QLatin1String("ignore-duplicates")) {
-            sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
-                       .arg(conflictQuoted.join(QLatin1Char(',')));
-        } else if (prefer.resolution == QLatin1String("merge-duplicates")) {
-            QStringList sets;
-            for (auto it = row.begin(); it != row.end(); ++it)
-                sets << QStringLiteral("%1 = excluded.%1").arg(quoted(it.key()));
-            // Another learner's row is never overwritten.
-            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2 WHERE %3.%4 = ?")
-                       .arg(conflictQuoted.join(QLatin1Char(',')), sets.join(QLatin1Char(',')),
-                            quoted(t.name), quoted(t.ownerColumn));
-            binds << id.userId;
-        }
-        sql += QStringLiteral(" RETURNING *");
-        QSqlQuery query = m_db.exec(sql, binds);
-        if (query.lastError().isValid()) {
-            const RestError e = sqlFailure(query.lastError(), t);
-            m_db.rollback();
-            return restError(e);
-        }
-        for (const QJsonValue &v : rows(query, t, q.select))
+        const RowResult written = m_store.insert(t, id.userId, values, conflict, onConflict);
+        if (written.failure)
+            return restError(writeError(*written.failure, t));
+        for (const QJsonValue &v : shownRows(written.rows, t, q.select))
             inserted.append(v);
     }
 
     Response response;
     if (prefer.returning == QLatin1String("representation")) {
         response = answerRows(r, 201, inserted, QStringLiteral("*/*"));
-        if (response.status != 201) { // a single object was asked for and not found
-            m_db.rollback();
+        if (response.status != 201) // a single object was asked for and not found
             return response;
-        }
     } else {
         response = Response::empty(201);
         response.withHeader("Content-Range", "*/*");
     }
-    if (!m_db.commit()) {
-        m_db.rollback();
+    if (!transaction.commit())
         return restError({500, QStringLiteral("XX000"), QStringLiteral("commit failed"), {}, {}});
-    }
     if (!prefer.resolution.isEmpty())
         response.withHeader("Preference-Applied", "resolution=" + prefer.resolution.toLatin1());
     return response;
@@ -570,8 +440,7 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
                           QStringLiteral("Add a filter to the request")});
     const QJsonObject patch = value.toObject();
     bool handsOver = false; // the update would give rows to someone else
-    QStringList sets;
-    QVariantList binds;
+    ColumnValues values;
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const Column *column = t.column(it.key());
         if (!column)
@@ -587,44 +456,31 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
         const auto stored = storedValue(*column, it.value());
         if (std::holds_alternative<RestError>(stored))
             return restError(std::get<RestError>(stored));
-        sets << QStringLiteral("%1 = ?").arg(quoted(it.key()));
-        binds << std::get<QVariant>(stored);
+        values.append({it.key(), std::get<QVariant>(stored)});
     }
     const Preferences prefer = parsePrefer(r.header("prefer"));
-    const auto where = whereClause(t, q, id, binds);
-    if (std::holds_alternative<RestError>(where))
-        return restError(std::get<RestError>(where));
+    const auto filters = storedFilters(t, q.filters);
+    if (std::holds_alternative<RestError>(filters))
+        return restError(std::get<RestError>(filters));
+    const QList<RowFilter> &where = std::get<QList<RowFilter>>(filters);
     if (handsOver) {
         // As a row policy does: rows the caller cannot see are simply not updated; a row the
         // caller owns may not be handed to someone else.
-        QVariantList countBinds;
-        const auto countWhere = whereClause(t, q, id, countBinds);
-        const auto visible = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                                             .arg(quoted(t.name), std::get<QString>(countWhere)),
-                                         countBinds);
-        if (visible.value_or(0).toLongLong() > 0)
+        if (m_store.count(t, ownerOf(id), where) > 0)
             return restError(rlsViolation(t, id));
-        sets.clear();
+        values.clear();
     }
     QJsonArray changed;
-    if (!sets.isEmpty()) {
-        m_db.transaction();
-        QSqlQuery query = m_db.exec(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
-                .arg(quoted(t.name), sets.join(QLatin1Char(',')), std::get<QString>(where)),
-            binds);
-        if (query.lastError().isValid()) {
-            const RestError e = sqlFailure(query.lastError(), t);
-            m_db.rollback();
-            return restError(e);
-        }
-        changed = rows(query, t, q.select);
+    if (!values.isEmpty()) {
+        Transaction transaction(m_store);
+        const RowResult written = m_store.update(t, ownerOf(id), where, values);
+        if (written.failure)
+            return restError(writeError(*written.failure, t));
+        changed = shownRows(written.rows, t, q.select);
         if (prefer.returning == QLatin1String("representation") &&
-            r.header("accept").contains(kSingleObject) && changed.size() != 1) {
-            m_db.rollback();
+            r.header("accept").contains(kSingleObject) && changed.size() != 1)
             return answerRows(r, 200, changed, {});
-        }
-        m_db.commit();
+        transaction.commit();
     }
     if (prefer.returning == QLatin1String("representation"))
         return answerRows(r, 200, changed, QStringLiteral("0-%1/*").arg(changed.size() - 1));
@@ -640,27 +496,19 @@ Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery 
                           QStringLiteral("DELETE requires a WHERE clause"),
                           {},
                           QStringLiteral("Add a filter to the request")});
-    QVariantList binds;
-    const auto where = whereClause(t, q, id, binds);
-    if (std::holds_alternative<RestError>(where))
-        return restError(std::get<RestError>(where));
+    const auto filters = storedFilters(t, q.filters);
+    if (std::holds_alternative<RestError>(filters))
+        return restError(std::get<RestError>(filters));
     const Preferences prefer = parsePrefer(r.header("prefer"));
-    m_db.transaction();
-    QSqlQuery query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING *")
-                                    .arg(quoted(t.name), std::get<QString>(where)),
-                                binds);
-    if (query.lastError().isValid()) {
-        const RestError e = sqlFailure(query.lastError(), t);
-        m_db.rollback();
-        return restError(e);
-    }
-    const QJsonArray removed = rows(query, t, q.select);
+    Transaction transaction(m_store);
+    const RowResult written = m_store.remove(t, ownerOf(id), std::get<QList<RowFilter>>(filters));
+    if (written.failure)
+        return restError(writeError(*written.failure, t));
+    const QJsonArray removed = shownRows(written.rows, t, q.select);
     if (prefer.returning == QLatin1String("representation") &&
-        r.header("accept").contains(kSingleObject) && removed.size() != 1) {
-        m_db.rollback();
+        r.header("accept").contains(kSingleObject) && removed.size() != 1)
         return answerRows(r, 200, removed, {});
-    }
-    m_db.commit();
+    transaction.commit();
     if (prefer.returning == QLatin1String("representation"))
         return answerRows(r, 200, removed, {});
     return Response::empty(204);
@@ -711,28 +559,14 @@ Response RestApi::rpc(const Request &r, const QString &name, const Identity &id)
                           QStringLiteral("p_install_id must be a non-empty text"),
                           {},
                           {}});
-    const QString now = Database::now();
-    const QVariantList values = {args.value(QStringLiteral("p_label")).toString().left(200),
-                                 args.value(QStringLiteral("p_platform")).toString().left(100),
-                                 args.value(QStringLiteral("p_app_version")).toString().left(50)};
-    m_db.transaction();
-    QSqlQuery q = m_db.exec(
-        QStringLiteral("INSERT INTO user_devices (id, user_id, install_id, label, "
-                       "platform, app_version, last_seen, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (user_id, install_id) DO UPDATE SET "
-                       "label = excluded.label, platform = excluded.platform, "
-                       "app_version = excluded.app_version, "
-                       "last_seen = excluded.last_seen "
-                       "RETURNING revoked_at"),
-        QVariantList{Crypto::uuid(), id.userId, installId} + values + QVariantList{now, now});
-    if (q.lastError().isValid() || !q.next()) {
-        m_db.rollback();
+    const QString now = StoredTime::now();
+    const std::optional<bool> revoked =
+        m_store.touchDevice({Crypto::uuid(), id.userId, installId,
+                             args.value(QStringLiteral("p_label")).toString().left(200),
+                             args.value(QStringLiteral("p_platform")).toString().left(100),
+                             args.value(QStringLiteral("p_app_version")).toString().left(50), now});
+    if (!revoked)
         return restError(
             {500, QStringLiteral("XX000"), QStringLiteral("internal database error"), {}, {}});
-    }
-    const bool revoked = !q.value(0).isNull();
-    q.finish();
-    m_db.commit();
-    return Response::json(200, QJsonObject{{QStringLiteral("revoked"), revoked}});
+    return Response::json(200, QJsonObject{{QStringLiteral("revoked"), *revoked}});
 }

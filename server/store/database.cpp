@@ -2,7 +2,6 @@
 
 #include "crypto.h"
 
-#include <QDateTime>
 #include <QSqlRecord>
 
 Database::~Database()
@@ -60,7 +59,7 @@ std::optional<QVariant> Database::scalar(const QString &sql, const QVariantList 
     return q.value(0);
 }
 
-bool Database::transaction()
+bool Database::begin()
 {
     return handle().transaction();
 }
@@ -84,17 +83,6 @@ QStringList Database::columnsOf(const QString &table) const
     return out;
 }
 
-QString Database::timestamp(const QDateTime &when)
-{
-    return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-           QStringLiteral("+00:00");
-}
-
-QString Database::now()
-{
-    return timestamp(QDateTime::currentDateTimeUtc());
-}
-
 QString Database::migrate(bool learningColumns)
 {
     // Each step brings the schema from one user_version to the next, in its own transaction.
@@ -112,16 +100,15 @@ QString Database::migrate(bool learningColumns)
 
 QString Database::applyStep(const QStringList &statements)
 {
-    if (!transaction())
+    Transaction transaction(*this);
+    if (!transaction.begun())
         return handle().lastError().text();
     for (const QString &sql : statements) {
         QSqlQuery q = exec(sql);
-        if (q.lastError().isValid()) {
-            rollback();
+        if (q.lastError().isValid())
             return QStringLiteral("schema: %1").arg(q.lastError().text());
-        }
     }
-    return commit() ? QString() : handle().lastError().text();
+    return transaction.commit() ? QString() : handle().lastError().text();
 }
 
 QStringList Database::schemaVersion1(bool learningColumns)

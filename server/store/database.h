@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transaction.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,8 +10,9 @@
 #include <QVariantList>
 #include <optional>
 
-/// The backend's SQLite database (WAL mode). All statements are prepared with bound values.
-class Database
+/// The SQLite connection under SqliteStore (WAL mode) and its schema. All statements are
+/// prepared with bound values.
+class Database : public Transactional
 {
 public:
     Database() = default;
@@ -27,20 +30,15 @@ public:
     /// First column of the first row, or nothing.
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
 
-    bool transaction();
-    bool commit();
-    bool rollback();
-
     /// Column names of a table as the database has them.
     QStringList columnsOf(const QString &table) const;
 
     QSqlDatabase handle() const { return QSqlDatabase::database(m_name); }
 
-    /// Present time in UTC as stored (ISO 8601 with milliseconds and "+00:00").
-    static QString now();
-    static QString timestamp(const QDateTime &when);
-
 private:
+    bool begin() override;
+    bool commit() override;
+    bool rollback() override;
     QString migrate(bool learningColumns);
     QString applyStep(const QStringList &statements);
     static QStringList schemaVersion1(bool learningColumns);

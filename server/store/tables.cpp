@@ -1,6 +1,8 @@
 #include "tables.h"
 
-#include "database.h"
+#include "row_store.h"
+
+#include <QSet>
 
 const Column *TableDef::column(const QString &wanted) const
 {
@@ -19,7 +21,19 @@ QStringList TableDef::columnNames() const
     return out;
 }
 
-QList<TableDef> servedTables(const Database &db)
+bool TableDef::isConflictTarget(const QStringList &wanted) const
+{
+    if (wanted == QStringList{primaryKey})
+        return true;
+    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
+    for (const QStringList &unique : uniqueColumns) {
+        if (QSet<QString>(unique.begin(), unique.end()) == wantedSet)
+            return true;
+    }
+    return false;
+}
+
+QList<TableDef> servedTables(const RowStore &store)
 {
     using T = ColumnType;
     const QList<TableDef> all = {
@@ -60,11 +74,13 @@ QList<TableDef> servedTables(const Database &db)
           {QStringLiteral("revoked_at"), T::Timestamp},
           {QStringLiteral("created_at"), T::Timestamp, true}},
          QStringLiteral("user_id"),
-         QStringLiteral("id")},
+         QStringLiteral("id"),
+         // One row per installation, which touch_device and upserts rely on.
+         {QStringList{QStringLiteral("user_id"), QStringLiteral("install_id")}}},
     };
     QList<TableDef> out;
     for (TableDef table : all) {
-        const QStringList present = db.columnsOf(table.name);
+        const QStringList present = store.columnsOf(table.name);
         QList<Column> kept;
         for (const Column &c : table.columns) {
             if (present.contains(c.name))
