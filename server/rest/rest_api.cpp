@@ -137,7 +137,7 @@ QString ownerOf(const Identity &id)
     return id.isUser() ? id.userId : QStringLiteral("\x01no user");
 }
 
-RestError writeError(const RowFailure &failure, const TableDef &t)
+RestError rowError(const RowFailure &failure, const TableDef &t)
 {
     switch (failure.kind) {
     case RowFailure::Kind::Duplicate:
@@ -313,7 +313,7 @@ Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q
     const QList<RowFilter> &where = std::get<QList<RowFilter>>(filters);
     const RowResult found = m_store.select(t, ownerOf(id), {where, q.order, q.limit, q.offset});
     if (found.failure)
-        return restError(writeError(*found.failure, t));
+        return restError(rowError(*found.failure, t));
     const QJsonArray result = shownRows(found.rows, t, q.select);
 
     QString total = QStringLiteral("*");
@@ -401,7 +401,7 @@ Response RestApi::insert(const Request &r, const TableDef &t, const ParsedQuery 
         }
         const RowResult written = m_store.insert(t, id.userId, values, conflict, onConflict);
         if (written.failure)
-            return restError(writeError(*written.failure, t));
+            return restError(rowError(*written.failure, t));
         for (const QJsonValue &v : shownRows(written.rows, t, q.select))
             inserted.append(v);
     }
@@ -475,7 +475,7 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
         Transaction transaction(m_store);
         const RowResult written = m_store.update(t, ownerOf(id), where, values);
         if (written.failure)
-            return restError(writeError(*written.failure, t));
+            return restError(rowError(*written.failure, t));
         changed = shownRows(written.rows, t, q.select);
         if (prefer.returning == QLatin1String("representation") &&
             r.header("accept").contains(kSingleObject) && changed.size() != 1)
@@ -503,7 +503,7 @@ Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery 
     Transaction transaction(m_store);
     const RowResult written = m_store.remove(t, ownerOf(id), std::get<QList<RowFilter>>(filters));
     if (written.failure)
-        return restError(writeError(*written.failure, t));
+        return restError(rowError(*written.failure, t));
     const QJsonArray removed = shownRows(written.rows, t, q.select);
     if (prefer.returning == QLatin1String("representation") &&
         r.header("accept").contains(kSingleObject) && removed.size() != 1)

@@ -173,8 +173,6 @@ bool SqliteStore::rollback()
     return m_db.handle().rollback();
 }
 
-// ---- accounts --------------------------------------------------------------------------------
-
 std::optional<UserRecord> SqliteStore::user(const QString &id) const
 {
     QSqlQuery q = m_db.exec(kUserColumns + QStringLiteral("WHERE id = ?"), {id});
@@ -369,8 +367,6 @@ void SqliteStore::removeFlowState(const QString &codeHash)
     m_db.exec(QStringLiteral("DELETE FROM flow_states WHERE auth_code_hash = ?"), {codeHash});
 }
 
-// ---- rows ------------------------------------------------------------------------------------
-
 QStringList SqliteStore::columnsOf(const QString &table) const
 {
     return m_db.columnsOf(table);
@@ -491,8 +487,6 @@ std::optional<bool> SqliteStore::touchDevice(const DeviceTouch &d)
     transaction.commit();
     return revoked;
 }
-
-// ---- functions -------------------------------------------------------------------------------
 
 bool SqliteStore::takeAiCall(const QString &userId, qint64 atMs, qint64 windowStartMs,
                              qint64 maxCalls)

@@ -11,6 +11,7 @@ struct Learner
 };
 
 const QList<std::pair<QByteArray, QByteArray>> kReturnRows = {{"Prefer", "return=representation"}};
+const QByteArray kSingleObject = "application/vnd.pgrst.object+json";
 
 QByteArray text(const QJsonObject &object)
 {
@@ -395,6 +396,120 @@ private slots:
         QCOMPARE(row.value(u"streak"_s).toInt(), 2);
         QVERIFY(!row.contains(u"xp"_s));
         QCOMPARE(row.keys().size(), 10);
+    }
+
+    // A write refused part-way leaves every row as it was: the earlier rows of the same
+    // request are not kept.
+    void refusedWritesLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<int>("seeded");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("oneObject");
+        QTest::addColumn<int>("status");
+        QTest::newRow("insert, second row names an unknown column")
+            << u"r1"_s << 0 << QByteArray("POST") << QString()
+            << QByteArray(R"([{"collection":"r1"},{"collection":"r1","nickname":"x"}])") << false
+            << 400;
+        QTest::newRow("insert, second row has a bad time")
+            << u"r2"_s << 0 << QByteArray("POST") << QString()
+            << QByteArray(R"([{"collection":"r2"},{"collection":"r2","created_at":"soon"}])")
+            << false << 400;
+        QTest::newRow("insert, second row repeats the first's id")
+            << u"r3"_s << 0 << QByteArray("POST") << QString()
+            << QByteArray(R"([{"id":"r3-a","collection":"r3"},{"id":"r3-a","collection":"r3"}])")
+            << false << 409;
+        QTest::newRow("insert, second row is someone else's")
+            << u"r4"_s << 0 << QByteArray("POST") << QString()
+            << QByteArray(R"([{"collection":"r4"},{"collection":"r4","user_id":"someone"}])")
+            << false << 403;
+        QTest::newRow("insert, one object asked for, two rows made")
+            << u"r5"_s << 0 << QByteArray("POST") << QString()
+            << QByteArray(R"([{"collection":"r5"},{"collection":"r5"}])") << true << 406;
+        QTest::newRow("update, one object asked for, two rows changed")
+            << u"r6"_s << 2 << QByteArray("PATCH") << u"?collection=eq.r6"_s
+            << QByteArray(R"({"data":{"v":2}})") << true << 406;
+        QTest::newRow("delete, one object asked for, two rows removed")
+            << u"r7"_s << 2 << QByteArray("DELETE") << u"?collection=eq.r7"_s << QByteArray()
+            << true << 406;
+    }
+    void refusedWritesLeaveNothing()
+    {
+        QFETCH(QString, collection);
+        QFETCH(int, seeded);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, query);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, oneObject);
+        QFETCH(int, status);
+        for (int i = 0; i < seeded; ++i)
+            newItem(m_a, collection, R"({"v":1})");
+        QList<std::pair<QByteArray, QByteArray>> headers = kReturnRows;
+        if (oneObject)
+            headers.append(std::pair<QByteArray, QByteArray>("Accept", kSingleObject));
+        QCOMPARE(call(method, u"/rest/v1/user_items"_s + query, body, m_a, headers).status, status);
+
+        const QJsonArray rows =
+            call("GET", u"/rest/v1/user_items?collection=eq."_s + collection, {}, m_a).array();
+        QCOMPARE(rows.size(), seeded);
+        for (const QJsonValue &row : rows)
+            QCOMPARE(row.toObject().value(u"data"_s).toObject().value(u"v"_s).toInt(), 1);
+    }
+
+    // Which columns an upsert may name comes from the table's unique keys: a device row is
+    // unique per user and installation, an item only by its id.
+    void conflictTargets_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("onConflict");
+        QTest::addColumn<QByteArray>("resolution");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("label"); // of the device afterwards
+        QTest::newRow("device by user and installation, ignored")
+            << u"user_devices"_s << u"user_id,install_id"_s
+            << QByteArray("resolution=ignore-duplicates") << 201 << u"old"_s;
+        QTest::newRow("device by installation and user, merged")
+            << u"user_devices"_s << u"install_id,user_id"_s
+            << QByteArray("resolution=merge-duplicates") << 201 << u"new"_s;
+        QTest::newRow("device by installation alone")
+            << u"user_devices"_s << u"install_id"_s << QByteArray("resolution=ignore-duplicates")
+            << 400 << u"old"_s;
+        QTest::newRow("item by its id")
+            << u"user_items"_s << u"id"_s << QByteArray("resolution=ignore-duplicates") << 201
+            << QString();
+        QTest::newRow("item by user and collection")
+            << u"user_items"_s << u"user_id,collection"_s
+            << QByteArray("resolution=merge-duplicates") << 400 << QString();
+    }
+    void conflictTargets()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, onConflict);
+        QFETCH(QByteArray, resolution);
+        QFETCH(int, status);
+        QFETCH(QString, label);
+        const bool device = table == u"user_devices"_s;
+        const QString installId = u"conflict-"_s + QString::fromLatin1(QTest::currentDataTag());
+        if (device)
+            QCOMPARE(call("POST", u"/rest/v1/rpc/touch_device"_s,
+                          text({{u"p_install_id"_s, installId}, {u"p_label"_s, u"old"_s}}), m_a)
+                         .status,
+                     200);
+        const QByteArray row = device ? text({{u"install_id"_s, installId}, {u"label"_s, u"new"_s}})
+                                      : text({{u"collection"_s, u"conflicts"_s}});
+        const HttpReply r = call("POST", u"/rest/v1/%1?on_conflict=%2"_s.arg(table, onConflict),
+                                 row, m_a, {{"Prefer", resolution}});
+        QCOMPARE(r.status, status);
+        if (status == 400)
+            QCOMPARE(r.object().value(u"code"_s).toString(), u"42P10"_s);
+        if (device) {
+            const QJsonArray devices =
+                call("GET", u"/rest/v1/user_devices?install_id=eq."_s + installId, {}, m_a).array();
+            QCOMPARE(devices.size(), 1);
+            QCOMPARE(devices.first().toObject().value(u"label"_s).toString(), label);
+        }
     }
 
     void dataSurvivesARestart()
