@@ -66,8 +66,8 @@ struct RowResult
     std::optional<RowFailure> failure;
 };
 
-/// The served tables' rows. Every call sees only the rows of `owner`; a Transaction over the
-/// store makes several calls one change.
+/// The served tables' rows. Reads and changes see only the rows of `owner`; a Transaction over
+/// the store makes several calls one change.
 class RowStore : public Transactional
 {
 public:
