@@ -3,8 +3,10 @@
 #include "crypto.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QTextStream>
 
 QString BackendConfig::databasePath() const
 {
@@ -74,6 +76,29 @@ QStringList list(const QSettings &s, const char *key)
     return out;
 }
 
+// Files left readable by others (by an older version, a copy, a restore) are narrowed to the
+// owner before anything is served.
+void narrowToOwner(const QString &dir)
+{
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isSymLink() || !(info.permissions() & others))
+            continue;
+        const auto owner =
+            info.isDir() ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (QFile::setPermissions(info.filePath(), owner)) {
+            static QTextStream err(stderr);
+            err << "morvik-backend: " << info.filePath() << " was open to others; now owner-only\n";
+            err.flush();
+        }
+    }
+}
+
 } // namespace
 
 QString BackendConfig::load(const QString &dir, BackendConfig &c)
@@ -82,6 +107,7 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     QFile::setPermissions(dir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     c.dataDir = QDir(dir).absolutePath();
+    narrowToOwner(c.dataDir);
 
     QString error;
     c.jwtSecret = readOrCreateSecret(c.dataDir + QStringLiteral("/jwt_secret"), &error);
@@ -108,6 +134,15 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     value("server/cors_origins", QString());
     c.corsOrigins = list(s, "server/cors_origins");
     c.maxBodyBytes = value("server/max_body_bytes", c.maxBodyBytes).toLongLong();
+    c.maxUrlBytes = value("server/max_url_bytes", c.maxUrlBytes).toLongLong();
+    c.maxHeaderBytes = value("server/max_header_bytes", c.maxHeaderBytes).toLongLong();
+    c.headerTimeoutSeconds = value("server/header_timeout_seconds", c.headerTimeoutSeconds).toInt();
+    c.bodyTimeoutSeconds = value("server/body_timeout_seconds", c.bodyTimeoutSeconds).toInt();
+    c.keepAliveTimeoutSeconds =
+        value("server/keep_alive_timeout_seconds", c.keepAliveTimeoutSeconds).toInt();
+    c.maxConnections = value("server/max_connections", c.maxConnections).toInt();
+    c.maxConnectionsPerAddress =
+        value("server/max_connections_per_address", c.maxConnectionsPerAddress).toInt();
 
     c.publishableKey = value("auth/publishable_key", QString()).toString();
     if (c.publishableKey.isEmpty()) {
@@ -148,6 +183,7 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     if (qEnvironmentVariableIsSet("MORVIK_AI_API_KEY"))
         c.aiApiKey = qEnvironmentVariable("MORVIK_AI_API_KEY").trimmed();
     c.aiTimeoutSeconds = value("ai/timeout_seconds", c.aiTimeoutSeconds).toInt();
+    c.aiParallelCalls = value("ai/parallel_calls", c.aiParallelCalls).toInt();
     c.aiAutoModel = value("ai/auto_model", c.aiAutoModel).toString().trimmed();
     c.aiSupportModel = value("ai/support_model", QString()).toString().trimmed();
     c.aiSpeechModel = value("ai/speech_model", QString()).toString().trimmed();
@@ -159,6 +195,18 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     c.aiRequestsPerMinute = value("limits/ai_requests_per_minute", c.aiRequestsPerMinute).toInt();
     c.aiTokensPerDay = value("limits/ai_tokens_per_day", c.aiTokensPerDay).toLongLong();
     c.functionBodyBytes = value("limits/function_body_bytes", c.functionBodyBytes).toLongLong();
+    for (const auto &[key, number] :
+         {std::pair{"server/max_url_bytes", c.maxUrlBytes},
+          {"server/max_header_bytes", c.maxHeaderBytes},
+          {"server/header_timeout_seconds", qint64(c.headerTimeoutSeconds)},
+          {"server/body_timeout_seconds", qint64(c.bodyTimeoutSeconds)},
+          {"server/keep_alive_timeout_seconds", qint64(c.keepAliveTimeoutSeconds)},
+          {"server/max_connections", qint64(c.maxConnections)},
+          {"server/max_connections_per_address", qint64(c.maxConnectionsPerAddress)},
+          {"ai/parallel_calls", qint64(c.aiParallelCalls)}}) {
+        if (number <= 0)
+            return QStringLiteral("%1 must be positive").arg(QLatin1String(key));
+    }
     if (c.aiTimeoutSeconds <= 0)
         return QStringLiteral("ai/timeout_seconds must be positive");
     if (c.speechTimeoutSeconds <= 0)

@@ -15,6 +15,13 @@ struct BackendConfig
     QString publicUrl; // base of links in mails; derived from the listen address when empty
     QStringList corsOrigins;
     qint64 maxBodyBytes = 10 * 1024 * 1024;
+    qint64 maxUrlBytes = 32 * 1024;
+    qint64 maxHeaderBytes = 64 * 1024; // request line and headers together
+    int headerTimeoutSeconds = 20;
+    int bodyTimeoutSeconds = 120;
+    int keepAliveTimeoutSeconds = 60;
+    int maxConnections = 4096; // also kept below the open-files limit
+    int maxConnectionsPerAddress = 256;
 
     QString publishableKey;
     QByteArray jwtSecret;
@@ -43,6 +50,7 @@ struct BackendConfig
     QString aiBaseUrl;
     QString aiApiKey; // never logged, never part of a reply
     int aiTimeoutSeconds = 120;
+    int aiParallelCalls = 64; // provider calls in flight at once, for everyone together
     QString aiAutoModel = QStringLiteral("google/gemini-2.5-flash-lite");
     QString aiSupportModel; // empty: the auto model
     QString aiSpeechModel;  // empty: espeak-ng on this machine

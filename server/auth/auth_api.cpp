@@ -1,9 +1,11 @@
 #include "auth_api.h"
 
 #include "crypto.h"
+#include "http/text_check.h"
 #include "jwt.h"
 #include "mailer.h"
 #include "password_page.h"
+#include "redirect_check.h"
 #include "store/stored_time.h"
 
 #include <QCoroFuture>
@@ -184,6 +186,13 @@ Response AuthApi::error(const Request &r, int status, const QString &code, const
 QCoro::Task<Response> AuthApi::handle(Request r, QString path)
 {
     const QByteArray &m = r.method;
+    // Addresses, passwords and metadata are stored or compared as sent, or not at all.
+    QString textProblem = TextCheck::queryProblem(r.query);
+    if (textProblem.isEmpty() && !(path == QLatin1String("/verify") && m == "POST"))
+        textProblem = TextCheck::jsonProblem(r.body);
+    if (!textProblem.isEmpty())
+        co_return error(r, 400, QStringLiteral("validation_failed"),
+                        QStringLiteral("Invalid text: %1").arg(textProblem));
     if (path == QLatin1String("/signup") && m == "POST")
         co_return co_await signUp(r);
     if (path == QLatin1String("/token") && m == "POST")
@@ -512,11 +521,7 @@ bool AuthApi::redirectAllowed(const QString &url) const
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         return false;
-    for (const QString &prefix : m_config.redirectAllowList) {
-        if (url.startsWith(prefix))
-            return true;
-    }
-    return false;
+    return redirectAllowedBy(url, m_config.redirectAllowList);
 }
 
 QString AuthApi::verifyLink(const QString &token, const QString &redirectTo) const

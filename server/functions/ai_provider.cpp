@@ -3,6 +3,7 @@
 #include "crypto.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -17,6 +18,8 @@ namespace {
 
 // A chat answer or a spoken word is far less; a bigger reply is cut off rather than buffered.
 constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+// Qt's fixed number of connections per host and QNetworkAccessManager.
+constexpr int kConnectionsPerManager = 6;
 
 void logFailure(const QString &path, const QString &code, int status)
 {
@@ -87,13 +90,28 @@ std::optional<ChatAnswer> parseChatReply(const QByteArray &body)
 
 } // namespace
 
-AiProvider::AiProvider(const BackendConfig &config) : m_config(config)
-{
-    // Plain requests, no cookies or cache between learners.
-    m_net.setCookieJar(nullptr);
-}
+AiProvider::AiProvider(const BackendConfig &config) : m_config(config) {}
 
 AiProvider::~AiProvider() = default;
+
+QNetworkAccessManager *AiProvider::leastBusy()
+{
+    Client *best = nullptr;
+    for (Client &client : m_clients) {
+        if (!best || client.inFlight < best->inFlight)
+            best = &client;
+    }
+    if (!best || best->inFlight >= kConnectionsPerManager) {
+        Client client;
+        client.net = std::make_unique<QNetworkAccessManager>();
+        // Plain requests, no cookies or cache between learners.
+        client.net->setCookieJar(nullptr);
+        m_clients.push_back(std::move(client));
+        best = &m_clients.back();
+    }
+    ++best->inFlight;
+    return best->net.get();
+}
 
 QString AiProvider::scrub(QString text) const
 {
@@ -148,7 +166,12 @@ QCoro::Task<ProviderResult> AiProvider::post(QString path, QByteArray body, QByt
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply> reply(m_net.post(request, body));
+    // Wait for a slot; a freed one goes to whichever waiting call the event loop wakes first.
+    while (m_inFlight >= m_config.aiParallelCalls)
+        co_await qCoro(&m_slots, &ProviderSlots::freed);
+    ++m_inFlight;
+    QNetworkAccessManager *net = leastBusy();
+    std::unique_ptr<QNetworkReply> reply(net->post(request, body));
     auto tooLarge = std::make_shared<bool>(false);
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received) {
@@ -158,6 +181,12 @@ QCoro::Task<ProviderResult> AiProvider::post(QString path, QByteArray body, QByt
         }
     });
     co_await qCoro(reply.get()).waitForFinished();
+    for (Client &client : m_clients) {
+        if (client.net.get() == net)
+            --client.inFlight;
+    }
+    --m_inFlight;
+    emit m_slots.freed();
 
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

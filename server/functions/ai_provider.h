@@ -7,8 +7,11 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
 /// What came back from the provider; `error` is set when the call failed, already in the
 /// shape of the function's reply.
@@ -33,8 +36,18 @@ struct ChatResult
     std::optional<FunctionError> error;
 };
 
+/// Signals when a provider call ends, so a call waiting for a free slot can go.
+class ProviderSlots : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void freed();
+};
+
 /// Client of an OpenAI-compatible provider (chat completions, speech, transcriptions). Runs on
-/// the server's event loop; the key goes only into the Authorization header.
+/// the server's event loop; the key goes only into the Authorization header. Up to
+/// ai/parallel_calls calls are in flight at once, for all learners together.
 class AiProvider
 {
 public:
@@ -54,9 +67,19 @@ public:
 
 private:
     std::optional<FunctionError> mapStatus(int status, const QByteArray &body) const;
+    QNetworkAccessManager *leastBusy();
 
     const BackendConfig &m_config;
-    QNetworkAccessManager m_net;
+    // Qt opens at most six connections per host and manager, so calls beyond that are spread
+    // over several managers.
+    struct Client
+    {
+        std::unique_ptr<QNetworkAccessManager> net;
+        int inFlight = 0;
+    };
+    std::vector<Client> m_clients;
+    int m_inFlight = 0;
+    ProviderSlots m_slots;
 };
 
 /// Body of a chat-completions request: an optional system message, then the user message whose

@@ -1,5 +1,7 @@
 #include "functions_api.h"
 
+#include "http/text_check.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -40,6 +42,11 @@ QCoro::Task<Response> FunctionsApi::handle(Request request, QString name, Identi
     if (!m_limits.takeCall(identity.userId, QDateTime::currentMSecsSinceEpoch()))
         co_return FunctionErrors::perMinuteLimit().response();
 
+    if (const QString problem = TextCheck::jsonProblem(request.body); !problem.isEmpty())
+        co_return FunctionErrors::badRequest(
+            u"Die Anfrage enthält Zeichen, die nicht verarbeitet werden können (%1)."_s.arg(
+                problem))
+            .response();
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())

@@ -5,10 +5,11 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QTimer>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,14 +36,20 @@ QByteArray statusText(int status)
         return "Method Not Allowed";
     case 406:
         return "Not Acceptable";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 413:
         return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
     case 422:
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 502:
@@ -56,28 +63,6 @@ QByteArray statusText(int status)
     }
 }
 
-Request copyRequest(const QHttpServerRequest &in)
-{
-    Request r;
-    static const QHash<QHttpServerRequest::Method, QByteArray> names = {
-        {QHttpServerRequest::Method::Get, "GET"},
-        {QHttpServerRequest::Method::Put, "PUT"},
-        {QHttpServerRequest::Method::Delete, "DELETE"},
-        {QHttpServerRequest::Method::Post, "POST"},
-        {QHttpServerRequest::Method::Head, "HEAD"},
-        {QHttpServerRequest::Method::Options, "OPTIONS"},
-        {QHttpServerRequest::Method::Patch, "PATCH"}};
-    r.method = names.value(in.method(), "UNKNOWN");
-    r.path = in.url().path(QUrl::FullyDecoded);
-    for (const auto &[key, value] : in.query().queryItems(QUrl::FullyDecoded))
-        r.query.append({key, value});
-    for (const auto &[name, value] : in.headers())
-        r.headers.insert(name.toLower(), value);
-    r.body = in.body();
-    r.remote = in.remoteAddress();
-    return r;
-}
-
 void log(const Request &r, int status, qint64 ms)
 {
     // Method and path only: queries can carry tokens and learners' data.
@@ -87,13 +72,121 @@ void log(const Request &r, int status, qint64 ms)
     err.flush();
 }
 
+// Sockets kept free for the database, the provider and the mailer.
+constexpr int kReservedFiles = 128;
+
 } // namespace
 
 BackendServer::BackendServer(const BackendConfig &config, QObject *parent)
-    : QAbstractHttpServer(parent), m_config(config)
-{}
+    : QObject(parent), m_config(config)
+{
+    m_limits.maxUrlBytes = config.maxUrlBytes;
+    m_limits.maxHeaderBytes = config.maxHeaderBytes;
+    m_limits.maxBodyBytes = config.maxBodyBytes;
+    m_limits.headerTimeoutMs = config.headerTimeoutSeconds * 1000;
+    m_limits.bodyTimeoutMs = config.bodyTimeoutSeconds * 1000;
+    m_limits.keepAliveTimeoutMs = config.keepAliveTimeoutSeconds * 1000;
+    m_maxConnections = config.maxConnections;
+    // Never more connections than open files allow, or accept() fails for everyone.
+    rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        m_maxConnections = qBound(1, m_maxConnections,
+                                  int(qMin<rlim_t>(files.rlim_cur, 1 << 30)) - kReservedFiles);
+    connect(&m_tcp, &QTcpServer::newConnection, this, &BackendServer::accept);
+    connect(&m_tcp, &QTcpServer::acceptError, this, [this] {
+        // Out of files for a moment: try again shortly rather than stop accepting for good.
+        m_tcp.pauseAccepting();
+        QTimer::singleShot(100, this, [this] { m_tcp.resumeAccepting(); });
+    });
+}
 
-BackendServer::~BackendServer() = default;
+BackendServer::~BackendServer()
+{
+    const auto open = m_connections.keys();
+    for (HttpConnection *connection : open)
+        connection->disconnect(this);
+}
+
+quint16 BackendServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_tcp.listen(address, port))
+        return 0;
+    return m_tcp.serverPort();
+}
+
+void BackendServer::accept()
+{
+    while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!makeRoom(peer)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *connection = new HttpConnection(
+            socket, m_limits,
+            [this](HttpConnection *c, Request request) {
+                serve(std::move(request), QPointer<HttpConnection>(c));
+            },
+            [this](HttpConnection *c, Request request, int status) { refuse(c, request, status); },
+            this);
+        m_connections.insert(connection, peer);
+        ++m_perAddress[peer];
+        connect(connection, &HttpConnection::finished, this, &BackendServer::forget);
+    }
+}
+
+bool BackendServer::makeRoom(const QHostAddress &peer)
+{
+    // At a limit, the connection idle the longest makes way; one that is busy never does.
+    const bool addressFull = m_perAddress.value(peer) >= m_config.maxConnectionsPerAddress;
+    const bool totalFull = m_connections.size() >= m_maxConnections;
+    if (!addressFull && !totalFull)
+        return true;
+    HttpConnection *oldest = nullptr;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (!it.key()->idle() || (addressFull && it.value() != peer))
+            continue;
+        if (!oldest || it.key()->idleMs() > oldest->idleMs())
+            oldest = it.key();
+    }
+    if (!oldest)
+        return false;
+    oldest->drop();
+    return true;
+}
+
+void BackendServer::forget(HttpConnection *connection)
+{
+    const auto it = m_connections.constFind(connection);
+    if (it == m_connections.cend())
+        return;
+    const QHostAddress peer = it.value();
+    m_connections.erase(it);
+    if (--m_perAddress[peer] <= 0)
+        m_perAddress.remove(peer);
+    connection->deleteLater();
+}
+
+void BackendServer::refuse(HttpConnection *connection, const Request &request, int status)
+{
+    Response response;
+    if (status == 413 && request.path.startsWith(QStringLiteral("/functions/v1/"))) {
+        // The app shows a function's "answer", so function calls get the German text too.
+        response = FunctionErrors::payloadTooLarge().response();
+    } else if (status == 413) {
+        response = Response::json(
+            413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
+                             {QStringLiteral("message"), QStringLiteral("Payload too large")}});
+    } else {
+        response = Response::json(
+            status,
+            QJsonObject{{QStringLiteral("code"), QString::number(status)},
+                        {QStringLiteral("message"), QString::fromLatin1(statusText(status))}});
+    }
+    log(request, response.status, 0);
+    write(connection, request, std::move(response), true);
+}
 
 QString BackendServer::start()
 {
@@ -112,39 +205,16 @@ void BackendServer::setPublicUrl(const QString &url)
     m_auth->setPublicUrl(url);
 }
 
-bool BackendServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    serve(copyRequest(request), QPointer<QTcpSocket>(socket));
-    return true;
-}
-
-void BackendServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    write(
-        socket, copyRequest(request),
-        Response::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("Not found")}}));
-}
-
-QCoro::Task<void> BackendServer::serve(Request request, QPointer<QTcpSocket> socket)
+QCoro::Task<void> BackendServer::serve(Request request, QPointer<HttpConnection> connection)
 {
     QElapsedTimer timer;
     timer.start();
-    Response response;
-    if (request.body.size() > m_config.maxBodyBytes) {
-        // The app shows a function's "answer", so function calls get the German text too.
-        if (request.path.startsWith(QStringLiteral("/functions/v1/")))
-            response = FunctionErrors::payloadTooLarge().response();
-        else
-            response = Response::json(
-                413, QJsonObject{{QStringLiteral("code"), QStringLiteral("413")},
-                                 {QStringLiteral("message"), QStringLiteral("Payload too large")}});
-    } else {
-        response = co_await route(request);
-    }
+    // Bodies beyond the limit were refused while they were read.
+    const Response response = co_await route(request);
     log(request, response.status, timer.elapsed());
     // The client may have gone while a password was hashed.
-    if (socket)
-        write(socket, request, std::move(response));
+    if (connection)
+        write(connection, request, response);
 }
 
 std::optional<Response> BackendServer::checkApiKey(const Request &r) const
@@ -214,10 +284,11 @@ void BackendServer::corsHeaders(const Request &r, Response &response) const
     response.withHeader("Access-Control-Max-Age", "600");
 }
 
-void BackendServer::write(QTcpSocket *socket, const Request &r, Response response) const
+void BackendServer::write(HttpConnection *connection, const Request &r, Response response,
+                          bool closeAnyway) const
 {
     corsHeaders(r, response);
-    const bool close = r.header("connection").toLower() == "close";
+    const bool close = closeAnyway || r.header("connection").toLower() == "close";
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                      statusText(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
@@ -229,7 +300,5 @@ void BackendServer::write(QTcpSocket *socket, const Request &r, Response respons
     out += "\r\n";
     if (r.method != "HEAD")
         out += response.body;
-    socket->write(out);
-    if (close)
-        socket->disconnectFromHost();
+    connection->send(out, close);
 }

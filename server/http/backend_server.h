@@ -4,20 +4,21 @@
 #include "auth/mailer.h"
 #include "config.h"
 #include "functions/functions_api.h"
+#include "http_connection.h"
 #include "http_types.h"
 #include "rest/rest_api.h"
 #include "store/sqlite_store.h"
 
-#include <QAbstractHttpServer>
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QTcpServer>
 #include <memory>
 
-class QTcpSocket;
-
 /// morvik-backend's HTTP front: checks the publishable key, routes /auth/v1, /rest/v1 and
-/// /functions/v1, and writes the answers (also those that arrive after an await) itself.
-class BackendServer : public QAbstractHttpServer
+/// /functions/v1, and writes the answers (also those that arrive after an await) itself. Owns
+/// the listening socket and its connections, so limits hold before anything is buffered.
+class BackendServer : public QObject
 {
     Q_OBJECT
 
@@ -29,19 +30,27 @@ public:
     QString start();
     /// The base address links point at (set once the port is known).
     void setPublicUrl(const QString &url);
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    /// Listens; returns the port, or 0 when it cannot.
+    quint16 listen(const QHostAddress &address, quint16 port);
 
 private:
-    QCoro::Task<void> serve(Request request, QPointer<QTcpSocket> socket);
+    void accept();
+    bool makeRoom(const QHostAddress &peer);
+    void forget(HttpConnection *connection);
+    void refuse(HttpConnection *connection, const Request &request, int status);
+    QCoro::Task<void> serve(Request request, QPointer<HttpConnection> connection);
     QCoro::Task<Response> route(const Request &request);
     std::optional<Response> checkApiKey(const Request &request) const;
-    void write(QTcpSocket *socket, const Request &request, Response response) const;
+    void write(HttpConnection *connection, const Request &request, Response response,
+               bool close = false) const;
     void corsHeaders(const Request &request, Response &response) const;
 
     const BackendConfig &m_config;
+    HttpLimits m_limits;
+    int m_maxConnections = 0;
+    QTcpServer m_tcp;
+    QHash<HttpConnection *, QHostAddress> m_connections;
+    QHash<QHostAddress, int> m_perAddress;
     SqliteStore m_store;
     std::unique_ptr<Mailer> m_mailer;
     std::unique_ptr<AuthApi> m_auth;

@@ -1,6 +1,7 @@
 #include "rest_api.h"
 
 #include "crypto.h"
+#include "http/text_check.h"
 #include "store/stored_time.h"
 #include "store/transaction.h"
 
@@ -265,6 +266,16 @@ Response RestApi::handle(const Request &r, const QString &path, const Identity &
                                 message.toLatin1() + "\"");
         return response;
     }
+    // Rows keep text exactly as sent; what cannot be kept so is refused, as PostgreSQL does.
+    QString textProblem = TextCheck::queryProblem(r.query);
+    if (textProblem.isEmpty())
+        textProblem = TextCheck::jsonProblem(r.body);
+    if (!textProblem.isEmpty())
+        return restError({400,
+                          QStringLiteral("22P05"),
+                          QStringLiteral("unsupported Unicode escape sequence"),
+                          textProblem,
+                          {}});
     if (path.startsWith(QLatin1String("/rpc/"))) {
         if (r.method != "POST")
             return restError(
