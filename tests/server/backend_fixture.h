@@ -94,6 +94,8 @@ public:
     }
 
     QString url() const { return m_url; }
+    quint16 port() const { return quint16(QUrl(m_url).port()); }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString key() const { return m_key; }
     QString dataDir() const { return m_dataDir; }
     QByteArray stderrText() { return m_process ? m_process->readAllStandardError() : QByteArray(); }
