@@ -128,11 +128,16 @@ def bodies():
 
 
 def latencies(b, n=200):
+    # A request that gets no answer within 2 s counts as failed; after five in a row the rest
+    # are counted as failed too, so a server that stopped answering does not stall the run.
     out = []
     for _ in range(n):
+        if len(out) >= 5 and all(x == float("inf") for x in out[-5:]):
+            out.append(float("inf"))
+            continue
         start = time.time()
         try:
-            status, _ = b.call("GET", "/health", timeout=10)
+            status, _ = b.call("GET", "/health", timeout=2)
         except Exception:
             status = 0
         out.append((time.time() - start) * 1000 if status == 200 else float("inf"))
@@ -226,6 +231,7 @@ if __name__ == "__main__":
         sys.exit("run-hardening-bench: backend binary not found: " + BIN)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # the clients need 2,000 sockets
+    sys.stdout.reconfigure(line_buffering=True)
     print("morvik-backend:", BIN)
     bodies()
     print("\n2,000 idle connections, backend started with soft open-files limit 1024")
