@@ -147,13 +147,14 @@ int main(int argc, char *argv[])
     AppState::setInstance(&state);
 
     // The palette and the locale follow the learner's profile.
-    auto follow = [&state] {
-        if (AppColors::isLight() != state.lightMode())
-            AppTheme::use(state.lightMode());
-        if (QLocale().name().left(2) != state.lang())
-            QLocale::setDefault(QLocale(state.lang()));
-    };
-    QObject::connect(&state, &AppState::changed, &app, follow);
+    QObject::connect(state.learner(), &LearnerState::lightModeChanged, &app, [&state] {
+        if (AppColors::isLight() != state.learner()->lightMode())
+            AppTheme::use(state.learner()->lightMode());
+    });
+    QObject::connect(state.texts(), &Texts::languageChanged, &app, [&state] {
+        if (QLocale().name().left(2) != state.texts()->lang())
+            QLocale::setDefault(QLocale(state.texts()->lang()));
+    });
 
     // Before the window is built: without a stored session the state is on the login at once,
     // so the first page built is the one shown (the backend comes up meanwhile).
@@ -175,9 +176,9 @@ int main(int argc, char *argv[])
     // that answers each request as soon as it comes, or as soon as the font at hand is loaded.
     if (!fontsListed)
         startup.exec(QEventLoop::ExcludeUserInputEvents);
-    AppTheme::use(state.lightMode());
+    AppTheme::use(state.learner()->lightMode());
     if (loginTypes) {
-        const QString sample = state.t(u"appName"_s) + state.t(u"login"_s);
+        const QString sample = state.texts()->t(u"appName"_s) + state.texts()->t(u"login"_s);
         const QList<QFont> fonts = AppTheme::signInFonts();
         qsizetype next = 0;
         std::function<void()> loadNext;

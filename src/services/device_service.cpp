@@ -48,8 +48,8 @@ QString UserDevice::lastSeenLabel(const QDateTime &now) const
 }
 
 DeviceService::DeviceService(BackendClient &client, QSettings &preferences,
-                             std::optional<QString> hostName)
-    : m_client(client), m_preferences(preferences), m_hostName(std::move(hostName))
+                             std::optional<QString> hostName, QObject *parent)
+    : QObject(parent), m_client(client), m_preferences(preferences), m_hostName(std::move(hostName))
 {}
 
 QString DeviceService::platformLabel()
@@ -97,12 +97,14 @@ QCoro::Task<bool> DeviceService::touch()
                            {u"p_label"_s, deviceLabel()},
                            {u"p_platform"_s, platformLabel()},
                            {u"p_app_version"_s, QString()}};
-    const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
-    // Any failure, an unreachable backend included, counts as "not revoked".
-    const auto reply = co_await m_client.send("POST", u"/rest/v1/rpc/touch_device"_s, body);
-    if (reply.status != 200)
+    QJsonValue revoked;
+    try {
+        revoked = (co_await m_client.rpc(u"touch_device"_s, args)).toObject().value(u"revoked"_s);
+    } catch (const BackendError &) {
+        // A heartbeat that fails, the backend unreachable included, counts as "not revoked":
+        // a learner is never signed out by a network failure.
         co_return false;
-    const QJsonValue revoked = QJsonDocument::fromJson(reply.body).object().value(u"revoked"_s);
+    }
     co_return revoked.isBool() && revoked.toBool();
 }
 
@@ -129,8 +131,9 @@ QCoro::Task<void> DeviceService::revoke(QString deviceId)
 
 QCoro::Task<void> DeviceService::forgetThisDevice()
 {
-    // Failures are ignored: the row then stays until the backend removes it.
-    const QString path = u"/rest/v1/user_devices?install_id=eq."_s +
-                         QString::fromLatin1(QUrl::toPercentEncoding(installId()));
-    co_await m_client.send("DELETE", path, QByteArray());
+    try {
+        co_await m_client.from(u"user_devices"_s).eq(u"install_id"_s, installId()).remove();
+    } catch (const BackendError &) {
+        // Signing out goes on: the row stays until the backend removes it.
+    }
 }

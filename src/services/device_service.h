@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QObject>
 #include <QSettings>
 #include <optional>
 
@@ -22,13 +23,15 @@ struct UserDevice
 };
 
 /// This installation's identity and its report to the backend.
-class DeviceService
+class DeviceService : public QObject
 {
+    Q_OBJECT
+
 public:
     /// `preferences` keeps the install id and label; `hostName` is read from the system when
     /// not given.
     DeviceService(BackendClient &client, QSettings &preferences,
-                  std::optional<QString> hostName = {});
+                  std::optional<QString> hostName = {}, QObject *parent = nullptr);
 
     /// The name of the platform this build runs on ("Linux-PC", "Windows-PC", "Mac").
     static QString platformLabel();

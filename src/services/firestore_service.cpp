@@ -4,7 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-FirestoreService::FirestoreService(BackendClient &client) : m_client(client) {}
+const QStringList FirestoreService::kBookingColumns = {
+    u"progress"_s,       u"streak"_s,        u"xp"_s, u"daily_goal"_s, u"longest_streak"_s,
+    u"last_learn_day"_s, u"streak_freezes"_s};
+
+FirestoreService::FirestoreService(BackendClient &client, QObject *parent)
+    : QObject(parent), m_client(client)
+{}
 
 QCoro::Task<std::optional<UserProfile>> FirestoreService::getProfile(QString userId)
 {
@@ -29,6 +35,8 @@ QCoro::Task<void> FirestoreService::writeProfile(QJsonObject columns,
         if (m_learningColumnsMissing) {
             for (const QString &column : kLearningColumns)
                 columns.remove(column);
+            if (columns.isEmpty())
+                co_return;
         }
         bool retry = false;
         try {
@@ -65,9 +73,14 @@ QCoro::Task<void> FirestoreService::saveProfile(UserProfile profile)
     co_await writeProfile(toJsonObject(profile.toUpdateMap()), profile.id());
 }
 
-QCoro::Task<void> FirestoreService::updateFields(QString userId, QJsonObject columns)
+QCoro::Task<void> FirestoreService::saveProfileColumns(UserProfile profile, QStringList columns)
 {
-    co_await m_client.from(u"profiles"_s).eq(u"id"_s, userId).update(columns);
+    QJsonObject values;
+    for (const auto &[column, value] : profile.toUpdateMap()) {
+        if (columns.contains(column))
+            values.insert(column, value);
+    }
+    co_await writeProfile(values, profile.id());
 }
 
 QCoro::Task<QJsonArray> FirestoreService::getItems(QString userId, QString collection)

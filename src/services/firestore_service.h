@@ -6,20 +6,32 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
+#include <QStringList>
 #include <optional>
 
 /// The one gateway to the `profiles` and `user_items` tables.
-class FirestoreService
+class FirestoreService : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit FirestoreService(BackendClient &client);
+    explicit FirestoreService(BackendClient &client, QObject *parent = nullptr);
+
+    /// The columns a learning booking writes.
+    static const QStringList kBookingColumns;
 
     /// The profile row, or nothing when there is none; a failed request throws.
     QCoro::Task<std::optional<UserProfile>> getProfile(QString userId);
     /// The profile, created with the defaults when missing (a duplicate id is ignored).
     QCoro::Task<UserProfile> ensureProfile(QString userId, QString email);
+    /// Writes the whole profile row.
     QCoro::Task<void> saveProfile(UserProfile profile);
-    QCoro::Task<void> updateFields(QString userId, QJsonObject columns);
+    /// Writes the named columns of the profile row, with the values the profile holds.
+    QCoro::Task<void> saveProfileColumns(UserProfile profile, QStringList columns);
+    /// The backend's `profiles` table was found to lack the learning columns; their values
+    /// then live in `progress` only.
+    bool learningColumnsMissing() const { return m_learningColumnsMissing; }
 
     QCoro::Task<QJsonArray> getItems(QString userId, QString collection);
     QCoro::Task<QString> saveItem(QString userId, QString collection, QJsonObject data);
@@ -30,8 +42,8 @@ public:
     QCoro::Task<void> deleteUserData(QString userId);
 
 private:
-    /// The profile write, retried once without the learning columns when the backend's table
-    /// lacks them (those values then live in `progress` only).
+    /// Every profile write goes here: retried once without the learning columns when the
+    /// backend's table lacks them, and without them from then on.
     QCoro::Task<void> writeProfile(QJsonObject columns, std::optional<QString> updateId);
 
     BackendClient &m_client;

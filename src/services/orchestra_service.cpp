@@ -1,6 +1,7 @@
 #include "orchestra_service.h"
 
 #include "ai/json_repair.h"
+#include "ai/prompts.h"
 #include "ai/system_prompt.h"
 #include "backend/backend_client.h"
 #include "backend/errors.h"
@@ -8,19 +9,13 @@
 #include "models/record_json.h"
 #include "models/user_profile.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kNotSignedIn = u"Bitte melde dich an, um Morvik zu nutzen."_s;
-const QString kJsonOnly = u"Antworte AUSSCHLIESSLICH mit gültigem JSON, ohne "
-                          u"Markdown-Codeblöcke, ohne erklärenden Text davor oder danach."_s;
 
 QJsonObject objectOrEmpty(const QByteArray &body)
 {
@@ -43,8 +38,8 @@ QJsonObject requireObject(const QByteArray &body)
 
 } // namespace
 
-OrchestraService::OrchestraService(BackendClient &client, ModelSettings models)
-    : m_client(client), m_models(std::move(models))
+OrchestraService::OrchestraService(BackendClient &client, ModelSettings models, QObject *parent)
+    : QObject(parent), m_client(client), m_models(std::move(models))
 {}
 
 OrchestraService::Headers OrchestraService::headers(const QString &publishableKey,
@@ -70,20 +65,15 @@ OrchestraService::Headers OrchestraService::authHeaders() const
 
 QCoro::Task<OrchestraService::Reply> OrchestraService::post(QString function, QByteArray body) const
 {
-    const Headers sent = authHeaders();
-    QUrl url = m_client.baseUrl();
-    url.setPath(url.path() + u"/functions/v1/"_s + function);
-    QNetworkRequest request(url);
-    // No time limit: a long course answer may take minutes, and the server bounds its own wait.
-    request.setTransferTimeout(0);
-    for (const auto &[name, value] : sent)
-        request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(m_client.network()->post(request, body));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
-        throw BackendError(0, u"network"_s, u"Network error: %1"_s.arg(reply->errorString()));
-    co_return Reply{status, reply->readAll()};
+    // Exactly the three headers, no time limit and no retry: a resent AI request would cost
+    // the learner's quota twice.
+    FunctionOptions options;
+    options.onlyHeaders = authHeaders();
+    options.timeoutMs = 0;
+    options.retryUnauthorized = false;
+    // A named value: GCC 12 destroys a braced temporary argument of a coroutine twice.
+    const BackendClient::FunctionReply reply = co_await m_client.invoke(function, body, options);
+    co_return Reply{reply.status, reply.body};
 }
 
 QByteArray OrchestraService::callBody(const QString &system, const QString &task,
@@ -110,10 +100,12 @@ void OrchestraService::throwFor(int status, const QByteArray &body)
             break;
         }
     }
-    const OrchestraErrorKind kind = status == 401 || status == 403
-                                        ? OrchestraErrorKind::unauthorized
-                                    : status == 429 ? OrchestraErrorKind::rateLimited
-                                                    : OrchestraErrorKind::failed;
+    const OrchestraErrorKind kind =
+        status == 401 || status == 403 ? OrchestraErrorKind::unauthorized
+        : status == 429                ? OrchestraErrorKind::rateLimited
+        : status == 503 && o.value(u"error"_s) == QJsonValue(u"no_provider"_s)
+            ? OrchestraErrorKind::notConfigured
+            : OrchestraErrorKind::failed;
     throw OrchestraException(message, kind);
 }
 
@@ -172,7 +164,7 @@ QCoro::Task<QString> OrchestraService::visionRaw(QString imageBase64, int maxTok
 QCoro::Task<QJsonValue> OrchestraService::completeJson(int maxTokens, QString system, QString task,
                                                        std::optional<QString> model)
 {
-    const QString prompt = system + u"\n\n"_s + kJsonOnly;
+    const QString prompt = system + u"\n\n"_s + Prompts::jsonOnly();
     const QString chosen = model ? *model : m_models.defaultModel;
     const QJsonObject reply = co_await call(prompt, task, u"direct"_s, maxTokens, chosen);
     co_return extractJson(RecordJson::text(reply.value(u"answer"_s)));
@@ -205,12 +197,7 @@ QString OrchestraService::messagesToTask(const QJsonArray &messages)
 
 QCoro::Task<QString> OrchestraService::ask(QJsonArray messages, UserProfile profile)
 {
-    const QString system = buildSystemPrompt(
-        profile,
-        u"Der Nutzer stellt beim Lernen eine kurze Zwischenfrage. Antworte kurz und konkret: "
-        u"höchstens 120 Wörter, keine Begrüßung, keine Zusammenfassung am Ende, kein Angebot "
-        u"weiterer Hilfe – nur die Antwort auf die Frage. Bei einer Rechnung oder einem "
-        u"Vorgehen: nummerierte Schritte. Kein Markdown außer Listen."_s);
+    const QString system = buildSystemPrompt(profile, Prompts::askInstruction());
     const QString task = messagesToTask(messages);
     const QJsonObject reply = co_await call(system, task, u"direct"_s, 700, m_models.chatModel);
     co_return RecordJson::text(reply.value(u"answer"_s));
@@ -252,7 +239,11 @@ QString aiErrorText(std::exception_ptr failure, const AppStrings &strings)
     } catch (const OrchestraException &e) {
         if (e.kind() == OrchestraErrorKind::unauthorized)
             return e.message();
+        // Retrying cannot help until someone sets up the provider: say so and where.
+        if (e.kind() == OrchestraErrorKind::notConfigured)
+            return strings.t(u"aiNotSetUp"_s);
     } catch (...) {
+        // Any other failure gets the generic text, which invites a retry.
     }
     return strings.t(u"errorGeneric"_s);
 }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -20,6 +21,8 @@ enum class OrchestraErrorKind
 {
     unauthorized,
     rateLimited,
+    /// The backend has no AI provider set up (503 "no_provider"); retrying cannot help.
+    notConfigured,
     failed
 };
 
@@ -53,8 +56,10 @@ struct SupportResult
 
 /// The one client of the backend's AI function. Stateless: the access token is read afresh for
 /// every call, and several calls may run at once.
-class OrchestraService
+class OrchestraService : public QObject
 {
+    Q_OBJECT
+
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     struct Reply
@@ -63,7 +68,7 @@ public:
         QByteArray body;
     };
 
-    OrchestraService(BackendClient &client, ModelSettings models = {});
+    OrchestraService(BackendClient &client, ModelSettings models = {}, QObject *parent = nullptr);
 
     const ModelSettings &models() const { return m_models; }
 
@@ -114,5 +119,5 @@ private:
 };
 
 /// What a screen shows for a failed AI call: the message of an `unauthorized` failure, the
-/// generic error text for anything else.
+/// set-up text when no provider is configured, the generic error text for anything else.
 QString aiErrorText(std::exception_ptr failure, const AppStrings &strings);

@@ -65,29 +65,29 @@ private slots:
         app.state->start();
         QCOMPARE(app.state->screen(), AppState::Screen::Login);
         QVERIFY(!app.state->loading());
-        QCOMPARE(app.state->lang(), u"en"_s);
-        QCOMPARE(app.state->t(u"login"_s), u"Log in"_s);
+        QCOMPARE(app.state->texts()->lang(), u"en"_s);
+        QCOMPARE(app.state->texts()->t(u"login"_s), u"Log in"_s);
     }
 
     void signInOnboardingReady()
     {
         Install app = install(*m_backend);
         app.state->start();
-        QSignalSpy changes(app.state.get(), &AppState::changed);
-        run(app.state->auth().registerUser(u"new@example.org"_s, u"secret-1"_s));
+        QSignalSpy changes(app.state.get(), &AppState::screenChanged);
+        run(app.state->auth()->registerUser(u"new@example.org"_s, u"secret-1"_s));
         QTRY_COMPARE(app.state->screen(), AppState::Screen::Onboarding);
         QVERIFY(changes.count() >= 2); // through the splash
-        const UserProfile &p = *app.state->profile();
+        const UserProfile &p = *app.state->learner()->profile();
         QCOMPARE(p.email(), u"new@example.org"_s);
         QCOMPARE(p.lastActiveDay(), Day::today());
         QTRY_VERIFY(app.state->heartbeatRunning());
 
-        run(app.state->updateProfile({.name = u"Lena"_s,
-                                      .language = u"de"_s,
-                                      .learningStyle = u"Geschichten und Vergleiche"_s,
-                                      .onboardingComplete = true}));
+        run(app.state->learner()->updateProfile({.name = u"Lena"_s,
+                                                 .language = u"de"_s,
+                                                 .learningStyle = u"Geschichten und Vergleiche"_s,
+                                                 .onboardingComplete = true}));
         QCOMPARE(app.state->screen(), AppState::Screen::Home);
-        QCOMPARE(app.state->t(u"login"_s), u"Anmelden"_s);
+        QCOMPARE(app.state->texts()->t(u"login"_s), u"Anmelden"_s);
         const QJsonObject stored =
             row(*m_backend, app.client->currentSession()->accessToken, p.id());
         QCOMPARE(stored.value(u"name"_s).toString(), u"Lena"_s);
@@ -100,35 +100,35 @@ private slots:
         {
             Install first = install(*m_backend, file);
             first.state->start();
-            run(first.state->auth().registerUser(u"returning@example.org"_s, u"secret-1"_s));
+            run(first.state->auth()->registerUser(u"returning@example.org"_s, u"secret-1"_s));
             QTRY_COMPARE(first.state->screen(), AppState::Screen::Onboarding);
         }
         Install again = install(*m_backend, file);
         again.state->start();
         QCOMPARE(again.state->screen(), AppState::Screen::Splash);
         QTRY_COMPARE(again.state->screen(), AppState::Screen::Onboarding);
-        QCOMPARE(again.state->profile()->email(), u"returning@example.org"_s);
+        QCOMPARE(again.state->learner()->profile()->email(), u"returning@example.org"_s);
     }
 
     void dailyLogicWritesOncePerDay()
     {
         Install app = install(*m_backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"daily@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
+        run(app.state->auth()->registerUser(u"daily@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
         const QString token = app.client->currentSession()->accessToken;
-        const UserProfile p = *app.state->profile();
+        const UserProfile p = *app.state->learner()->profile();
 
         // A new day: exactly the one column, set to that day.
         const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
-        const UserProfile next = run(app.state->applyDailyLogic(p, tomorrow));
+        const UserProfile next = run(app.state->learner()->applyDailyLogic(p, tomorrow));
         QCOMPARE(next.lastActiveDay(), Day::today(tomorrow));
         QCOMPARE(row(*m_backend, token, p.id()).value(u"last_active_day"_s).toString(),
                  Day::today(tomorrow));
         // The same day again: nothing written (the row keeps a value we put there).
         m_backend->request("PATCH", u"/rest/v1/profiles?id=eq."_s + p.id(),
                            R"({"last_active_day":"marker"})", token);
-        QCOMPARE(run(app.state->applyDailyLogic(next, tomorrow)), next);
+        QCOMPARE(run(app.state->learner()->applyDailyLogic(next, tomorrow)), next);
         QCOMPARE(row(*m_backend, token, p.id()).value(u"last_active_day"_s).toString(),
                  u"marker"_s);
     }
@@ -137,19 +137,19 @@ private slots:
     {
         Install app = install(*m_backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"revoked@example.org"_s, u"secret-1"_s));
+        run(app.state->auth()->registerUser(u"revoked@example.org"_s, u"secret-1"_s));
         QTRY_VERIFY(app.state->heartbeatRunning());
-        const QList<UserDevice> devices = run(app.state->devices().list());
+        const QList<UserDevice> devices = run(app.state->devices()->list());
         QCOMPARE(devices.size(), 1);
 
         // Another computer signs this one out.
         Install other = install(*m_backend);
-        run(other.state->auth().login(u"revoked@example.org"_s, u"secret-1"_s));
-        run(other.state->devices().revoke(devices.first().id));
+        run(other.state->auth()->login(u"revoked@example.org"_s, u"secret-1"_s));
+        run(other.state->devices()->revoke(devices.first().id));
 
         run(app.state->touchDevice()); // the next heartbeat
         QCOMPARE(app.state->screen(), AppState::Screen::Login);
-        QVERIFY(!app.state->profile());
+        QVERIFY(!app.state->learner()->profile());
         QVERIFY(!app.state->heartbeatRunning());
         const QJsonArray rows = m_backend
                                     ->request("GET", u"/rest/v1/user_devices"_s, {},
@@ -162,17 +162,17 @@ private slots:
     {
         Install app = install(*m_backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"out@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
+        run(app.state->auth()->registerUser(u"out@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
         // A sign-out that does not pass through logout clears the learner too.
         run(app.client->signOut());
         QTRY_COMPARE(app.state->screen(), AppState::Screen::Login);
-        QVERIFY(!app.state->profile());
+        QVERIFY(!app.state->learner()->profile());
 
         // A second learner on the same installation sees only their own profile.
-        run(app.state->auth().registerUser(u"second@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        QCOMPARE(app.state->profile()->email(), u"second@example.org"_s);
+        run(app.state->auth()->registerUser(u"second@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        QCOMPARE(app.state->learner()->profile()->email(), u"second@example.org"_s);
         run(app.state->logout());
         QCOMPARE(app.state->screen(), AppState::Screen::Login);
         QVERIFY(!app.client->currentUser());
@@ -182,23 +182,23 @@ private slots:
     {
         Install app = install(*m_backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"theme@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        QVERIFY(!app.state->lightMode()); // no "theme" key: dark
+        run(app.state->auth()->registerUser(u"theme@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        QVERIFY(!app.state->learner()->lightMode()); // no "theme" key: dark
         const QString token = app.client->currentSession()->accessToken;
-        const QString id = app.state->profile()->id();
+        const QString id = app.state->learner()->profile()->id();
 
-        app.state->setLightMode(true);
-        QVERIFY(app.state->lightMode());
+        app.state->learner()->setLightMode(true);
+        QVERIFY(app.state->learner()->lightMode());
         QTRY_COMPARE(
             row(*m_backend, token, id).value(u"progress"_s).toObject().value(u"theme"_s).toString(),
             u"light"_s);
-        QSignalSpy changes(app.state.get(), &AppState::changed);
-        app.state->setLightMode(true); // already active: nothing happens
+        QSignalSpy changes(app.state->learner(), &LearnerState::profileChanged);
+        app.state->learner()->setLightMode(true); // already active: nothing happens
         QCOMPARE(changes.count(), 0);
 
-        app.state->setDailyGoal(60);
-        QCOMPARE(app.state->profile()->dailyGoal(), 60);
+        app.state->learner()->setDailyGoal(60);
+        QCOMPARE(app.state->learner()->profile()->dailyGoal(), 60);
         QTRY_COMPARE(row(*m_backend, token, id).value(u"daily_goal"_s).toInt(), 60);
         QCOMPARE(row(*m_backend, token, id)
                      .value(u"progress"_s)
@@ -206,7 +206,7 @@ private slots:
                      .value(u"daily_goal"_s)
                      .toInt(),
                  60);
-        QVERIFY(!app.state->learningColumnsMissing());
+        QVERIFY(!app.state->learner()->learningColumnsMissing());
     }
 
     void learningColumnsMissingFallBackToProgress()
@@ -215,29 +215,29 @@ private slots:
         QVERIFY(lean.start());
         Install app = install(lean);
         app.state->start();
-        run(app.state->auth().registerUser(u"lean@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        app.state->setDailyGoal(45);
-        QTRY_VERIFY(app.state->learningColumnsMissing());
+        run(app.state->auth()->registerUser(u"lean@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        app.state->learner()->setDailyGoal(45);
+        QTRY_VERIFY(app.state->learner()->learningColumnsMissing());
         const QString token = app.client->currentSession()->accessToken;
-        QTRY_COMPARE(row(lean, token, app.state->profile()->id())
+        QTRY_COMPARE(row(lean, token, app.state->learner()->profile()->id())
                          .value(u"progress"_s)
                          .toObject()
                          .value(u"daily_goal"_s)
                          .toInt(),
                      45);
         // Read back through the progress map.
-        run(app.state->refreshProfile());
-        QCOMPARE(app.state->profile()->dailyGoal(), 45);
+        run(app.state->learner()->refresh());
+        QCOMPARE(app.state->learner()->profile()->dailyGoal(), 45);
     }
 
     void projects()
     {
         Install app = install(*m_backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"courses@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        const QString uid = app.state->profile()->id();
+        run(app.state->auth()->registerUser(u"courses@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        const QString uid = app.state->learner()->profile()->id();
         const QDateTime now = QDateTime::currentDateTime();
 
         ProjectNode node;
@@ -253,53 +253,53 @@ private slots:
                                           .topic = u"Spanisch"_s},
                                          now);
         spanish.vocab = {{u"hola"_s, u"hallo"_s, {}, {}, {}, {}}};
-        run(app.state->db().saveItem(
+        run(app.state->db()->saveItem(
             uid, u"projects"_s,
             Project::fresh({.kind = u"general"_s, .title = u"Alt"_s}, now).toData()));
         QTest::qWait(5);
-        run(app.state->db().saveItem(uid, u"projects"_s, spanish.toData()));
+        run(app.state->db()->saveItem(uid, u"projects"_s, spanish.toData()));
 
-        run(app.state->loadProjects());
-        QVERIFY(app.state->projectsLoaded());
-        QCOMPARE(app.state->projects().size(), 2);
-        const auto course = app.state->projects().first(); // newest first
+        run(app.state->courses()->load());
+        QVERIFY(app.state->courses()->loaded());
+        QCOMPARE(app.state->courses()->projects().size(), 2);
+        const auto course = app.state->courses()->projects().first(); // newest first
         QCOMPARE(course->title, u"Spanisch"_s);
 
         // Done once: only the new, non-empty words join (case-insensitively), and it is stored.
-        run(app.state->completeNode(course, u"n0"_s));
+        run(app.state->courses()->completeNode(course, u"n0"_s));
         QVERIFY(course->nodes.first().done);
         QCOMPARE(course->vocab.size(), 2);
         QCOMPARE(course->vocab.last().term, u"adiós"_s);
         const QString stamp = course->updatedAt;
         QTest::qWait(5);
-        run(app.state->completeNode(course, u"n0"_s)); // already done: nothing, no save
+        run(app.state->courses()->completeNode(course, u"n0"_s)); // already done: nothing, no save
         QCOMPARE(course->updatedAt, stamp);
-        const auto stored = run(app.state->db().getItems(uid, u"projects"_s)).first().toObject();
+        const auto stored = run(app.state->db()->getItems(uid, u"projects"_s)).first().toObject();
         QCOMPARE(Project::fromItem(stored, now).vocab.size(), 2);
 
         // Recent topics: front, no repeats, at most 8, written.
         for (int i = 1; i <= 9; ++i)
-            run(app.state->addRecentTopic(u"Thema %1"_s.arg(i)));
-        run(app.state->addRecentTopic(u"Thema 7"_s)); // third → first
-        const QStringList recent = app.state->profile()->recentTopics();
+            run(app.state->learner()->addRecentTopic(u"Thema %1"_s.arg(i)));
+        run(app.state->learner()->addRecentTopic(u"Thema 7"_s)); // third → first
+        const QStringList recent = app.state->learner()->profile()->recentTopics();
         QCOMPARE(recent.size(), 8);
         QCOMPARE(recent.mid(0, 3), QStringList({u"Thema 7"_s, u"Thema 9"_s, u"Thema 8"_s}));
-        QCOMPARE(run(app.state->db().getProfile(uid))->recentTopics(), recent);
+        QCOMPARE(run(app.state->db()->getProfile(uid))->recentTopics(), recent);
 
-        run(app.state->deleteProject(course));
-        QCOMPARE(app.state->projects().size(), 1);
-        QCOMPARE(run(app.state->db().getItems(uid, u"projects"_s)).size(), 1);
+        run(app.state->courses()->remove(course));
+        QCOMPARE(app.state->courses()->projects().size(), 1);
+        QCOMPARE(run(app.state->db()->getItems(uid, u"projects"_s)).size(), 1);
 
         // One unreadable record: no courses at all, but loaded.
-        run(app.state->db().saveItem(uid, u"projects"_s,
-                                     {{u"title"_s, u"kaputt"_s}, {u"nodes"_s, QJsonArray{1}}}));
+        run(app.state->db()->saveItem(uid, u"projects"_s,
+                                      {{u"title"_s, u"kaputt"_s}, {u"nodes"_s, QJsonArray{1}}}));
         run(app.state->logout());
-        QVERIFY(app.state->projects().isEmpty()); // signing out clears them
-        run(app.state->auth().login(u"courses@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        run(app.state->loadProjects());
-        QVERIFY(app.state->projectsLoaded());
-        QVERIFY(app.state->projects().isEmpty());
+        QVERIFY(app.state->courses()->projects().isEmpty()); // signing out clears them
+        run(app.state->auth()->login(u"courses@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        run(app.state->courses()->load());
+        QVERIFY(app.state->courses()->loaded());
+        QVERIFY(app.state->courses()->projects().isEmpty());
     }
 
     void finishSessionBooksAndPersists_data()
@@ -315,9 +315,9 @@ private slots:
         QVERIFY(backend.start());
         Install app = install(backend);
         app.state->start();
-        run(app.state->auth().registerUser(u"booking@example.org"_s, u"secret-1"_s));
-        QTRY_VERIFY(app.state->profile().has_value());
-        const QString uid = app.state->profile()->id();
+        run(app.state->auth()->registerUser(u"booking@example.org"_s, u"secret-1"_s));
+        QTRY_VERIFY(app.state->learner()->profile().has_value());
+        const QString uid = app.state->learner()->profile()->id();
 
         const Exercise a = Exercise::build(u"lektion:licht"_s, ExerciseType::shortAnswer,
                                            u"Was bricht Licht?"_s, u"Prisma"_s);
@@ -327,65 +327,79 @@ private slots:
         result.results = {{a, true}, {b, false}, {b, true}}; // b wrong, then right in the retry
         result.completed = true;
         const QDateTime now = QDateTime::currentDateTime();
-        const SessionOutcome outcome = run(app.state->finishSessionAt(result, now));
+        const SessionOutcome outcome = run(app.state->learner()->finishSessionAt(result, now));
         QVERIFY(outcome.xpGained > 0);
-        QCOMPARE(app.state->profile()->xp(), outcome.xpGained);
-        QCOMPARE(app.state->srs().size(), 1);     // only the exercise answered wrong has a card
-        QCOMPARE(app.state->dueReviewCount(), 0); // right again in the retry: due tomorrow
+        QCOMPARE(app.state->learner()->profile()->xp(), outcome.xpGained);
+        QCOMPARE(app.state->learner()->srs().size(),
+                 1); // only the exercise answered wrong has a card
+        QCOMPARE(app.state->learner()->dueReviewCount(),
+                 0); // right again in the retry: due tomorrow
 
         // One write of the row; without the learning columns the figures live in progress.
-        QTRY_COMPARE(run(app.state->db().getProfile(uid))->xp(), outcome.xpGained);
-        const UserProfile stored = *run(app.state->db().getProfile(uid));
+        QTRY_COMPARE(run(app.state->db()->getProfile(uid))->xp(), outcome.xpGained);
+        const UserProfile stored = *run(app.state->db()->getProfile(uid));
         QCOMPARE(stored.progress().value(u"srs"_s).toObject().size(), 1);
         QCOMPARE(stored.progress().value(u"answered_total"_s).toInt(), 3);
-        QCOMPARE(app.state->learningColumnsMissing(), !learningColumns);
+        QCOMPARE(app.state->learner()->learningColumnsMissing(), !learningColumns);
         if (!learningColumns)
             QVERIFY(
                 !row(backend, app.client->currentSession()->accessToken, uid).contains(u"xp"_s));
 
-        QCOMPARE(AppState::reviewsCleared(*app.state->profile()), 0); // b had no card before
+        QCOMPARE(LearnerState::reviewsCleared(*app.state->learner()->profile()),
+                 0); // b had no card before
 
         // Offline: the booking still counts in memory and nothing throws; the next write
         // carries the whole progress map.
-        const int before = app.state->profile()->xp();
+        const int before = app.state->learner()->profile()->xp();
         backend.stop();
-        const SessionOutcome offline = run(app.state->finishSessionAt(result, now));
+        const SessionOutcome offline = run(app.state->learner()->finishSessionAt(result, now));
         QVERIFY(offline.xpGained > 0);
-        QCOMPARE(app.state->profile()->xp(), before + offline.xpGained);
-        QCOMPARE(AppState::reviewsCleared(*app.state->profile()), 1); // now b's card existed
+        QCOMPARE(app.state->learner()->profile()->xp(), before + offline.xpGained);
+        QCOMPARE(LearnerState::reviewsCleared(*app.state->learner()->profile()),
+                 1); // now b's card existed
         QVERIFY(backend.start());
         app.client->configure(QUrl(backend.url()), backend.key());
-        const SessionOutcome online = run(app.state->finishSessionAt(result, now));
-        QTRY_COMPARE(run(app.state->db().getProfile(uid))->xp(),
+        const SessionOutcome online = run(app.state->learner()->finishSessionAt(result, now));
+        QTRY_COMPARE(run(app.state->db()->getProfile(uid))->xp(),
                      before + offline.xpGained + online.xpGained);
         QCOMPARE(
-            run(app.state->db().getProfile(uid))->progress().value(u"answered_total"_s).toInt(), 9);
+            run(app.state->db()->getProfile(uid))->progress().value(u"answered_total"_s).toInt(),
+            9);
 
         // Nothing answered: nothing booked.
-        const int booked = app.state->profile()->xp();
-        QCOMPARE(run(app.state->finishSessionAt(SessionResult{}, now)).xpGained, 0);
-        QCOMPARE(app.state->profile()->xp(), booked);
+        const int booked = app.state->learner()->profile()->xp();
+        QCOMPARE(run(app.state->learner()->finishSessionAt(SessionResult{}, now)).xpGained, 0);
+        QCOMPARE(app.state->learner()->profile()->xp(), booked);
         // Signing out forgets the deck.
         run(app.state->logout());
-        QCOMPARE(app.state->srs().size(), 0);
+        QCOMPARE(app.state->learner()->srs().size(), 0);
     }
 
-    void backendDownAtStartShowsTheLogin()
+    void backendDownAtStartSaysSoAndTriesAgain()
     {
         Backend gone;
         QVERIFY(gone.start());
         const QString file = m_dir.filePath(u"gone-session.json"_s);
         {
             Install first = install(gone, file);
-            run(first.state->auth().registerUser(u"gone@example.org"_s, u"secret-1"_s));
+            run(first.state->auth()->registerUser(u"gone@example.org"_s, u"secret-1"_s));
         }
         gone.stop();
-        // The stored session stays; the profile cannot load, so the login shows (no hang).
+        // The stored session stays; the profile cannot load, so the learner reads why (no
+        // hang, no silent drop on the login) and can try again.
         Install app = install(gone, file);
         app.state->start();
-        QTRY_COMPARE(app.state->screen(), AppState::Screen::Login);
-        QVERIFY(!app.state->profile());
+        QTRY_COMPARE(app.state->screen(), AppState::Screen::ProfileFailed);
+        QVERIFY(!app.state->learner()->profile());
+        QVERIFY(!app.state->profileError().isEmpty());
         QVERIFY(QFile::exists(file));
+
+        QVERIFY(gone.start());
+        app.client->configure(QUrl(gone.url()), gone.key());
+        app.state->retryProfile();
+        QTRY_COMPARE(app.state->screen(), AppState::Screen::Onboarding);
+        QVERIFY(app.state->profileError().isEmpty());
+        QCOMPARE(app.state->learner()->email(), u"gone@example.org"_s);
     }
 };
 

@@ -138,7 +138,7 @@ private slots:
         type(u"confirmation"_s, u"secret-1"_s);
         QTest::keyClick(static_cast<QWindow *>(m_window), Qt::Key_Return); // Enter submits
         QTRY_COMPARE_WITH_TIMEOUT(m_state->screen(), AppState::Screen::Onboarding, 15000);
-        QCOMPARE(m_state->profile()->email(), u"lena@example.org"_s);
+        QCOMPARE(m_state->learner()->profile()->email(), u"lena@example.org"_s);
 
         QTRY_VERIFY(item(u"name"_s));
         type(u"name"_s, u"Lena"_s);
@@ -157,10 +157,11 @@ private slots:
         click(itemsOfType("LearningStyleCard").at(2));
         press(item(u"next"_s)); // now "finish"
         QTRY_COMPARE_WITH_TIMEOUT(m_state->screen(), AppState::Screen::Home, 15000);
-        QCOMPARE(m_state->profile()->name(), u"Lena"_s);
-        QCOMPARE(m_state->profile()->language(), u"de"_s);
-        QCOMPARE(m_state->profile()->learningStyle(), u"Schritt für Schritt in kleinen Häppchen"_s);
-        QVERIFY(m_state->profile()->onboardingComplete());
+        QCOMPARE(m_state->learner()->profile()->name(), u"Lena"_s);
+        QCOMPARE(m_state->learner()->profile()->language(), u"de"_s);
+        QCOMPARE(m_state->learner()->profile()->learningStyle(),
+                 u"Schritt für Schritt in kleinen Häppchen"_s);
+        QVERIFY(m_state->learner()->profile()->onboardingComplete());
         // The home shell greets the learner by name.
         QTRY_VERIFY(item(u"learnerName"_s));
         QCOMPARE(item(u"learnerName"_s)->property("text").toString(), u"Lena"_s);
@@ -197,9 +198,9 @@ private slots:
             });
         };
         QVERIFY(!shown(u"Gespeichert"_s));
-        emit m_state->notice(u"Gespeichert"_s);
+        m_state->notices()->show(u"Gespeichert"_s);
         QTRY_VERIFY(shown(u"Gespeichert"_s));
-        emit m_state->notice(u"Noch einmal"_s);
+        m_state->notices()->show(u"Noch einmal"_s);
         QTRY_VERIFY(shown(u"Noch einmal"_s));
     }
 

@@ -9,6 +9,8 @@
 #include "app_theme.h"
 #include "guide_steps_model.h"
 #include "quick_fixture.h"
+#include "session_complete_controller.h"
+#include "session_samples.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
@@ -28,12 +30,12 @@ namespace {
 // A module page's stand-in content, so that the frame has something to hold.
 const QString kModule =
     u"ModuleScaffold { objectName: \"view\"; anchors.fill: parent; title: "
-    u"AppState.t(\"aiAssistant\"); "
+    u"Texts.t(\"aiAssistant\"); "
     u"icon: \"qrc:/icons/book.svg\"; color: \"#3FA7D6\"; context: \"Blender\"\n"
     u"  Column { width: parent.width; spacing: 14\n"
     u"    Repeater { model: 3\n"
     u"      GlassCard { width: parent.width; height: 110\n"
-    u"        Text { text: AppState.t(\"askIntro\"); width: parent.width; wrapMode: Text.Wrap;\n"
+    u"        Text { text: Texts.t(\"askIntro\"); width: parent.width; wrapMode: Text.Wrap;\n"
     u"               color: AppColors.textSecondary; font.family: AppTheme.fontFamily;\n"
     u"               font.pixelSize: 15 } } } } }"_s;
 
@@ -105,18 +107,16 @@ int main(int argc, char *argv[])
     };
     const auto sessionScene = [](QQuickWindow *, QQuickItem *view) {
         QObject *c = objectProperty(view, "controller");
-        QMetaObject::invokeMethod(
-            c, "setSample",
-            Q_ARG(QVariantMap,
-                  (QVariantMap{{u"right"_s, 9},
-                               {u"wrong"_s, 1},
-                               {u"xpGained"_s, 92},
-                               {u"level"_s, 3},
-                               {u"levelUp"_s, true},
-                               {u"streak"_s, 6},
-                               {u"goalReached"_s, true},
-                               {u"freezeUsed"_s, true},
-                               {u"badges"_s, QStringList{u"first_session"_s, u"marathon"_s}}})));
+        qobject_cast<SessionCompleteController *>(c)->setOutcome(sessionSample(
+            (QVariantMap{{u"right"_s, 9},
+                         {u"wrong"_s, 1},
+                         {u"xpGained"_s, 92},
+                         {u"level"_s, 3},
+                         {u"levelUp"_s, true},
+                         {u"streak"_s, 6},
+                         {u"goalReached"_s, true},
+                         {u"freezeUsed"_s, true},
+                         {u"badges"_s, QStringList{u"first_session"_s, u"marathon"_s}}})));
         return true;
     };
 

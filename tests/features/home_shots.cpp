@@ -44,13 +44,13 @@ void makeHistory(AppState &state)
             result.results.append({exercise(90), false});
         if (daysAgo == 2)
             result.results.append({exercise(91), false});
-        run(state.finishSessionAt(result, now.addDays(-daysAgo)));
+        run(state.learner()->finishSessionAt(result, now.addDays(-daysAgo)));
     }
     SessionResult today;
     today.results = {{exercise(1), true}, {exercise(2), true}};
-    run(state.finishSessionAt(today, now));
+    run(state.learner()->finishSessionAt(today, now));
     for (const QString &topic : {u"Photosynthese"_s, u"Bruchrechnen"_s, u"Spanisch A1"_s})
-        run(state.addRecentTopic(topic));
+        run(state.learner()->addRecentTopic(topic));
 }
 
 } // namespace
@@ -76,10 +76,10 @@ int main(int argc, char *argv[])
         qWarning("Signing up failed.");
         return 1;
     }
-    AppState::ProfileUpdate named;
+    LearnerState::ProfileUpdate named;
     named.name = u"Lena"_s;
     named.onboardingComplete = true;
-    run(session.state->updateProfile(named));
+    run(session.state->learner()->updateProfile(named));
     makeHistory(*session.state);
     AppState::setInstance(session.state.get());
 

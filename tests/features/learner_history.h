@@ -29,6 +29,7 @@ inline void bookLearningWeek(AppState &state)
         for (int i = 0; i < wrong; ++i)
             result.results.append({exercise(++n), false});
         result.completed = true;
-        run(state.finishSessionAt(result, QDateTime(today.date().addDays(-daysAgo), time)));
+        run(state.learner()->finishSessionAt(result,
+                                             QDateTime(today.date().addDays(-daysAgo), time)));
     }
 }

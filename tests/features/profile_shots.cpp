@@ -89,13 +89,13 @@ int main(int argc, char *argv[])
         qWarning("Signing up failed.");
         return 1;
     }
-    AppState::ProfileUpdate naming;
+    LearnerState::ProfileUpdate naming;
     naming.name = u"Ada Lovelace"_s;
-    run(session.state->updateProfile(naming));
+    run(session.state->learner()->updateProfile(naming));
     bookLearningWeek(*session.state);
     // A second installation, so that the devices page has one to sign out.
     StateOverBackend laptop(backend);
-    run(laptop.state->auth().login(u"ada.lovelace@example.org"_s, u"secret-1"_s));
+    run(laptop.state->auth()->login(u"ada.lovelace@example.org"_s, u"secret-1"_s));
     laptop.waitFor(AppState::Screen::Onboarding);
 
     AppState::setInstance(session.state.get());

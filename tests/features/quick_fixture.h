@@ -106,11 +106,11 @@ inline QObject *objectProperty(QObject *object, const char *name)
 /// Sets the learner's language through a profile update (none when it is that already).
 inline void setLearnerLanguage(AppState &state, const QString &lang)
 {
-    if (state.lang() == lang)
+    if (state.learner()->language() == lang)
         return;
-    AppState::ProfileUpdate update;
+    LearnerState::ProfileUpdate update;
     update.language = lang;
-    run(state.updateProfile(update));
+    run(state.learner()->updateProfile(update));
 }
 
 /// A window of `size` in the app's background colour, mirrored while the learner's language is
@@ -126,7 +126,7 @@ createScene(QQmlEngine &engine, const QStringList &imports, const QString &conte
     source += QStringLiteral(R"(Window {
     width: %2; height: %3; visible: true
     color: AppColors.bgDarkest
-    LayoutMirroring.enabled: AppState.rightToLeft
+    LayoutMirroring.enabled: Texts.rightToLeft
     LayoutMirroring.childrenInherit: true
     %1
 }

@@ -23,6 +23,22 @@ inline QVariantMap roomyBackendSettings()
             {QStringLiteral("auth/recover_interval_seconds"), 0}};
 }
 
+/// Gives a page's controller what its page gives it: each of the state's parts (texts,
+/// notices, learner, courses and the services) for which it has a property of that name.
+inline void giveParts(QObject &controller, AppState &state)
+{
+    const QList<std::pair<const char *, QObject *>> parts{
+        {"texts", state.texts()},         {"notices", state.notices()},
+        {"learner", state.learner()},     {"courses", state.courses()},
+        {"auth", state.auth()},           {"db", state.db()},
+        {"orchestra", state.orchestra()}, {"service", state.devices()}};
+    const QMetaObject *meta = controller.metaObject();
+    for (const auto &[name, part] : parts) {
+        if (meta->indexOfProperty(name) >= 0)
+            controller.setProperty(name, QVariant::fromValue(part));
+    }
+}
+
 class StateOverBackend
 {
 public:
@@ -48,7 +64,7 @@ public:
     /// Signs a new learner up and waits until the profile is there (the onboarding is due).
     bool signUp(const QString &email, const QString &password = QStringLiteral("secret-1"))
     {
-        run(state->auth().registerUser(email, password));
+        run(state->auth()->registerUser(email, password));
         return waitFor(AppState::Screen::Onboarding);
     }
 

@@ -97,7 +97,7 @@ private slots:
     void theSeventhEntryDropsTheOldest()
     {
         AskPanelController panel;
-        panel.setState(state());
+        giveParts(panel, *state());
         for (int i = 1; i <= 3; ++i) {
             m_provider.enqueue(ScriptedProvider::chat(u"  Antwort %1 \n"_s.arg(i)));
             ask(panel, u"Frage %1"_s.arg(i));
@@ -121,7 +121,7 @@ private slots:
     void theAskCallUsesTheChatModelAndItsBudget()
     {
         AskPanelController panel;
-        panel.setState(state());
+        giveParts(panel, *state());
         ask(panel, u"Was ist ein Gerundium?"_s);
         QCOMPARE(m_provider.requests().size(), 1);
         const QJsonObject request = m_provider.requests().first().json();
@@ -133,10 +133,10 @@ private slots:
     void aFailedAnswerKeepsTheQuestionForTheNextWindow()
     {
         AskPanelController panel;
-        panel.setState(state());
+        giveParts(panel, *state());
         m_provider.enqueue(ScriptedProvider::error(500, u"down"_s));
         ask(panel, u"Frage 1"_s);
-        QCOMPARE(panel.error(), state()->t(u"errorGeneric"_s));
+        QCOMPARE(panel.error(), state()->texts()->t(u"errorGeneric"_s));
         QCOMPARE(texts(panel), QStringList{u"u:Frage 1"_s});
         QVERIFY(!panel.busy());
 
@@ -160,7 +160,7 @@ private slots:
     void aSecondSendWhileBusyDoesNothing()
     {
         AskPanelController panel;
-        panel.setState(state());
+        giveParts(panel, *state());
         ScriptedProvider::Reply slow = ScriptedProvider::chat(u"Antwort"_s);
         slow.delayMs = 400;
         m_provider.enqueue(slow);
@@ -192,11 +192,11 @@ private slots:
         std::unique_ptr<StateOverBackend> signedOut;
         AskPanelController panel;
         if (signedIn) {
-            panel.setState(state());
+            giveParts(panel, *state());
         } else {
             signedOut = std::make_unique<StateOverBackend>(*m_backend);
             QVERIFY(signedOut->waitFor(AppState::Screen::Login));
-            panel.setState(signedOut->state.get());
+            giveParts(panel, *signedOut->state);
         }
         QSignalSpy busy(&panel, &AskPanelController::busyChanged);
         ask(panel, input);
@@ -206,10 +206,30 @@ private slots:
         QVERIFY(m_provider.requests().isEmpty());
     }
 
+    // Without a provider a retry cannot help: both panels say the AI is not set up, as every
+    // AI failure on a page is told through the shared error text.
+    void aFailureSaysWhatHappened()
+    {
+        Backend bare(roomyBackendSettings());
+        QVERIFY(bare.start());
+        StateOverBackend learner(bare);
+        QVERIFY(learner.signUp(u"bare@example.org"_s));
+        const QString notSetUp = learner.state->texts()->t(u"aiNotSetUp"_s);
+        AskPanelController panel;
+        giveParts(panel, *learner.state);
+        ask(panel, u"Was ist ein Gerundium?"_s);
+        QCOMPARE(panel.error(), notSetUp);
+        AssistantSheetController sheet;
+        giveParts(sheet, *learner.state);
+        sheet.setInput(u"Hilf mir"_s);
+        run(sheet.generateAsync());
+        QCOMPARE(sheet.error(), notSetUp);
+    }
+
     void closingThePanelDropsTheAnswer()
     {
         auto panel = std::make_unique<AskPanelController>();
-        panel->setState(state());
+        giveParts(*panel, *state());
         ScriptedProvider::Reply slow = ScriptedProvider::chat(u"zu spät"_s);
         slow.delayMs = 300;
         m_provider.enqueue(slow);
@@ -254,7 +274,7 @@ private slots:
         QFETCH(QStringList, titles);
         QFETCH(bool, fails);
         AssistantSheetController sheet;
-        sheet.setState(state());
+        giveParts(sheet, *state());
         // Steps of an earlier guide go as soon as a new one is asked for.
         sheet.steps()->setSteps(stepsFrom(u"x.."_s));
         m_provider.enqueue(reply.isEmpty() ? ScriptedProvider::error(500, u"down"_s)
@@ -270,7 +290,7 @@ private slots:
         }
         QCOMPARE(got, titles);
         QCOMPARE(sheet.hasSteps(), !titles.isEmpty());
-        QCOMPARE(sheet.error(), fails ? state()->t(u"errorGeneric"_s) : QString());
+        QCOMPARE(sheet.error(), fails ? state()->texts()->t(u"errorGeneric"_s) : QString());
 
         QCOMPARE(m_provider.requests().size(), 1);
         const ProviderRequest request = m_provider.requests().first();
@@ -294,7 +314,7 @@ private slots:
         QFETCH(QString, context);
         QFETCH(QString, expected);
         AssistantSheetController sheet;
-        sheet.setState(state());
+        giveParts(sheet, *state());
         sheet.setContext(context);
         m_provider.enqueue(ScriptedProvider::chat(u"[{\"title\":\"A\"}]"_s));
         sheet.setInput(u"Hilf mir"_s);
@@ -312,7 +332,7 @@ private slots:
     void anEmptyTaskAsksNothing()
     {
         AssistantSheetController sheet;
-        sheet.setState(state());
+        giveParts(sheet, *state());
         sheet.setInput(u" \n "_s);
         QSignalSpy busy(&sheet, &AssistantSheetController::busyChanged);
         run(sheet.generateAsync());

@@ -2,6 +2,8 @@
 #include "app_theme.h"
 #include "guide_steps_model.h"
 #include "quick_fixture.h"
+#include "session_complete_controller.h"
+#include "session_samples.h"
 #include "state_over_backend.h"
 
 #include <QQmlExtensionPlugin>
@@ -143,7 +145,7 @@ private slots:
                 QMetaObject::invokeMethod(controller, "send");
                 QTRY_VERIFY_WITH_TIMEOUT(!controller->property("busy").toBool(), 10000);
             }
-            QCOMPARE(controller->property("history").toList().size(), 3);
+            QCOMPARE(objectProperty(controller, "history")->property("count").toInt(), 3);
             QVERIFY(find(root, u"error"_s)->isVisible());
             QVERIFY(find(root, u"clear"_s)->isVisible());
             QVERIFY(!find(root, u"intro"_s)->isVisible());
@@ -153,17 +155,16 @@ private slots:
             QTest::qWait(50);
         } else if (scene == u"session"_s) {
             QObject *controller = objectProperty(root, "controller");
-            QMetaObject::invokeMethod(
-                controller, "setSample",
-                Q_ARG(QVariantMap, (QVariantMap{{u"right"_s, 9},
-                                                {u"wrong"_s, 1},
-                                                {u"xpGained"_s, 105},
-                                                {u"level"_s, 3},
-                                                {u"levelUp"_s, true},
-                                                {u"streak"_s, 5},
-                                                {u"goalReached"_s, true},
-                                                {u"badges"_s, QStringList{u"first_session"_s,
-                                                                          u"marathon"_s}}})));
+            qobject_cast<SessionCompleteController *>(controller)
+                ->setOutcome(sessionSample(
+                    (QVariantMap{{u"right"_s, 9},
+                                 {u"wrong"_s, 1},
+                                 {u"xpGained"_s, 105},
+                                 {u"level"_s, 3},
+                                 {u"levelUp"_s, true},
+                                 {u"streak"_s, 5},
+                                 {u"goalReached"_s, true},
+                                 {u"badges"_s, QStringList{u"first_session"_s, u"marathon"_s}}})));
             QVERIFY(find(root, u"levelUpBanner"_s)->isVisible());
             QVERIFY(find(root, u"goalBanner"_s)->isVisible());
             QVERIFY(!find(root, u"streakSavedBanner"_s)->isVisible());
@@ -196,7 +197,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller->property("busy").toBool(), 10000);
         QCOMPARE(m_provider.requests().size(), 1);
         QCOMPARE(input->property("text").toString(), QString());
-        QCOMPARE(controller->property("history").toList().size(), 2);
+        QCOMPARE(objectProperty(controller, "history")->property("count").toInt(), 2);
 
         // The delete button empties the conversation; the close button asks to be closed. The
         // delete button appears with the first message: wait until it is laid out.
@@ -206,7 +207,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(50);
         click(window.get(), clear);
-        QTRY_VERIFY(controller->property("history").toList().isEmpty());
+        QTRY_VERIFY(objectProperty(controller, "history")->property("count").toInt() == 0);
         QVERIFY(find(root, u"intro"_s)->isVisible());
         QSignalSpy closing(root, SIGNAL(closeRequested()));
         click(window.get(), find(root, u"close"_s));

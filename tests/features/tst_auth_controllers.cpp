@@ -92,7 +92,7 @@ private slots:
         } else {
             form.reset(new LoginController);
         }
-        form->setState(s.state.get());
+        giveParts(*form, *s.state);
         form->setEmail(email);
         form->setPassword(password);
         QSignalSpy busy(form.get(), &CredentialsForm::busyChanged);
@@ -163,7 +163,7 @@ private slots:
             reachable ? std::make_unique<StateOverBackend>(*m_backend)
                       : std::make_unique<StateOverBackend>(u"http://127.0.0.1:1"_s, u"key"_s);
         LoginController login;
-        login.setState(s->state.get());
+        giveParts(login, *s->state);
         login.setEmail(email);
         login.setPassword(password);
         QList<bool> busy;
@@ -182,7 +182,7 @@ private slots:
         StateOverBackend s(*m_backend);
         QCOMPARE(s.state->screen(), AppState::Screen::Login);
         LoginController login;
-        login.setState(s.state.get());
+        giveParts(login, *s.state);
         login.setEmail(u"  known@example.org "_s);
         login.setPassword(u"secret-1"_s);
         QList<bool> busy;
@@ -192,14 +192,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(busy, (QList<bool>{true, false}), 20000);
         QCOMPARE(login.error(), QString());
         QVERIFY(s.waitFor(AppState::Screen::Onboarding));
-        QCOMPARE(s.state->profileEmail(), u"known@example.org"_s);
+        QCOMPARE(s.state->learner()->email(), u"known@example.org"_s);
     }
 
     void registerTrimsTheEmailButNotThePassword()
     {
         StateOverBackend s(*m_backend);
         RegisterController reg;
-        reg.setState(s.state.get());
+        giveParts(reg, *s.state);
         QSignalSpy registered(&reg, &RegisterController::registered);
         reg.setEmail(u"  trimmed@example.org  "_s);
         reg.setPassword(u" spaced-1 "_s);
@@ -211,12 +211,12 @@ private slots:
         QCOMPARE(registered.count(), 1);
         QCOMPARE(busy, (QList<bool>{true, false}));
         QVERIFY(s.waitFor(AppState::Screen::Onboarding));
-        QCOMPARE(s.state->profileEmail(), u"trimmed@example.org"_s);
+        QCOMPARE(s.state->learner()->email(), u"trimmed@example.org"_s);
 
         // The blanks belong to the password: without them the login fails, with them it works.
         StateOverBackend other(*m_backend);
         LoginController login;
-        login.setState(other.state.get());
+        giveParts(login, *other.state);
         login.setEmail(u"trimmed@example.org"_s);
         login.setPassword(u"spaced-1"_s);
         run(login.submitAsync());
@@ -231,7 +231,7 @@ private slots:
     {
         StateOverBackend s(*m_backend);
         RegisterController reg;
-        reg.setState(s.state.get());
+        giveParts(reg, *s.state);
         QSignalSpy registered(&reg, &RegisterController::registered);
         reg.setEmail(u"Known@Example.org"_s);
         reg.setPassword(u"secret-2"_s);
@@ -248,7 +248,7 @@ private slots:
     {
         StateOverBackend s(*m_backend);
         LoginController login;
-        login.setState(s.state.get());
+        giveParts(login, *s.state);
         login.setEmail(u"known@example.org"_s);
         login.setPassword(u"wrong-1"_s);
         run(login.submitAsync());
@@ -278,7 +278,7 @@ private slots:
     {
         StateOverBackend s(*m_backend);
         auto *login = new LoginController;
-        login->setState(s.state.get());
+        giveParts(*login, *s.state);
         login->setEmail(u"known@example.org"_s);
         login->setPassword(u"secret-1"_s);
         login->submit();
@@ -287,7 +287,7 @@ private slots:
 
         StateOverBackend t(*m_backend);
         auto *reg = new RegisterController;
-        reg->setState(t.state.get());
+        giveParts(*reg, *t.state);
         reg->setEmail(freshEmail());
         reg->setPassword(u"secret-1"_s);
         reg->setConfirmation(u"secret-1"_s);
@@ -298,7 +298,7 @@ private slots:
         QDir(m_backend->dataDir() + u"/outbox"_s).removeRecursively();
         StateOverBackend u(*m_backend);
         auto *reset = new ForgotPasswordController;
-        reset->setState(u.state.get());
+        giveParts(*reset, *u.state);
         reset->setEmail(u"known@example.org"_s);
         reset->submit();
         delete reset;
@@ -331,7 +331,7 @@ private slots:
         QDir(m_backend->dataDir() + u"/outbox"_s).removeRecursively();
         StateOverBackend s(*m_backend);
         ForgotPasswordController reset;
-        reset.setState(s.state.get());
+        giveParts(reset, *s.state);
         reset.setEmail(email);
         QList<bool> busy;
         recordBusy(reset, busy);

@@ -19,9 +19,9 @@ class TestDevicesController : public QObject
 
     static void useGerman(AppState &state)
     {
-        AppState::ProfileUpdate update;
+        LearnerState::ProfileUpdate update;
         update.language = u"de"_s;
-        run(state.updateProfile(update));
+        run(state.learner()->updateProfile(update));
     }
 
     /// Loads until the backend lists `count` devices (the second installation reports itself
@@ -31,16 +31,16 @@ class TestDevicesController : public QObject
         return QTest::qWaitFor(
             [&c, count] {
                 run(c.loadAsync());
-                return c.devices().size() == count;
+                return c.devices()->count() == count;
             },
             10000);
     }
 
-    static QVariantMap deviceWhere(const DevicesController &c, bool thisDevice)
+    static QVariantMap deviceWhere(DevicesController &c, bool thisDevice)
     {
-        for (const QVariant &d : c.devices()) {
-            if (d.toMap().value(u"isThisDevice"_s).toBool() == thisDevice)
-                return d.toMap();
+        for (const QVariantMap &d : c.devices()->rows()) {
+            if (d.value(u"isThisDevice"_s).toBool() == thisDevice)
+                return d;
         }
         return {};
     }
@@ -79,11 +79,11 @@ private slots:
         QVERIFY(desktop.signUp(email));
         useGerman(*desktop.state);
         StateOverBackend laptop(*m_backend);
-        run(laptop.state->auth().login(email, u"secret-1"_s));
+        run(laptop.state->auth()->login(email, u"secret-1"_s));
         QVERIFY(laptop.waitFor(AppState::Screen::Onboarding));
 
         DevicesController c;
-        c.setState(desktop.state.get());
+        giveParts(c, *desktop.state);
         QVERIFY(c.loading());
         QVERIFY(loadUntil(c, 2));
         QVERIFY(!c.loading());
@@ -92,36 +92,36 @@ private slots:
         const QVariantMap other = deviceWhere(c, false);
         QVERIFY(!mine.isEmpty());
         QVERIFY(!other.isEmpty());
-        QCOMPARE(other.value(u"label"_s).toString(), laptop.state->devices().deviceLabel());
+        QCOMPARE(other.value(u"label"_s).toString(), laptop.state->devices()->deviceLabel());
         QCOMPARE(other.value(u"icon"_s).toString(), u"qrc:/icons/desktop.svg"_s);
         QCOMPARE(other.value(u"lastSeen"_s).toString(), u"gerade aktiv"_s);
 
         // This installation cannot be signed out here; cancelling changes nothing.
-        c.askRevoke(mine.value(u"id"_s).toString());
+        c.askRevoke(mine.value(u"deviceId"_s).toString());
         QCOMPARE(c.pendingId(), QString());
-        c.askRevoke(other.value(u"id"_s).toString());
-        QCOMPARE(c.pendingId(), other.value(u"id"_s).toString());
+        c.askRevoke(other.value(u"deviceId"_s).toString());
+        QCOMPARE(c.pendingId(), other.value(u"deviceId"_s).toString());
         QCOMPARE(c.pendingText(),
                  AppStrings(u"de"_s).t(u"signOutDeviceBody"_s,
                                        {{u"name"_s, other.value(u"label"_s).toString()}}));
         c.cancelRevoke();
         QCOMPARE(c.pendingId(), QString());
         run(c.loadAsync());
-        QCOMPARE(c.devices().size(), 2);
+        QCOMPARE(c.devices()->count(), 2);
 
-        QSignalSpy notices(desktop.state.get(), &AppState::notice);
-        c.askRevoke(other.value(u"id"_s).toString());
+        QSignalSpy notices(desktop.state->notices(), &Notices::notice);
+        c.askRevoke(other.value(u"deviceId"_s).toString());
         run(c.confirmRevokeAsync());
         QCOMPARE(c.pendingId(), QString());
-        QCOMPARE(c.devices().size(), 1);
-        QVERIFY(c.devices().first().toMap().value(u"isThisDevice"_s).toBool());
+        QCOMPARE(c.devices()->count(), 1);
+        QVERIFY(c.devices()->get(0).value(u"isThisDevice"_s).toBool());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(),
                  u"„%1\" wird abgemeldet."_s.arg(other.value(u"label"_s).toString()));
 
         // The backend no longer lists it, and its next report signs it out.
         run(c.loadAsync());
-        QCOMPARE(c.devices().size(), 1);
+        QCOMPARE(c.devices()->count(), 1);
         run(laptop.state->touchDevice());
         QVERIFY(laptop.waitFor(AppState::Screen::Login));
         QVERIFY(desktop.state->isLoggedIn());
@@ -135,24 +135,24 @@ private slots:
         QVERIFY(desktop.signUp(freshEmail()));
         useGerman(*desktop.state);
         StateOverBackend laptop(backend);
-        run(laptop.state->auth().login(u"devices%1@example.org"_s.arg(m_counter), u"secret-1"_s));
+        run(laptop.state->auth()->login(u"devices%1@example.org"_s.arg(m_counter), u"secret-1"_s));
         QVERIFY(laptop.waitFor(AppState::Screen::Onboarding));
         DevicesController c;
-        c.setState(desktop.state.get());
+        giveParts(c, *desktop.state);
         QVERIFY(loadUntil(c, 2));
-        const QString otherId = deviceWhere(c, false).value(u"id"_s).toString();
+        const QString otherId = deviceWhere(c, false).value(u"deviceId"_s).toString();
 
         QCOMPARE(backend.stop(), 0);
-        QSignalSpy notices(desktop.state.get(), &AppState::notice);
+        QSignalSpy notices(desktop.state->notices(), &Notices::notice);
         c.askRevoke(otherId);
         run(c.confirmRevokeAsync());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), u"Das hat gerade nicht geklappt."_s);
-        QCOMPARE(c.devices().size(), 2); // still shown
+        QCOMPARE(c.devices()->count(), 2); // still shown
 
         run(c.loadAsync());
         QVERIFY(!c.loading());
-        QCOMPARE(c.devices().size(), 0);
+        QCOMPARE(c.devices()->count(), 0);
         QCOMPARE(c.error(), u"Die Geräteliste ist gerade nicht erreichbar."_s);
     }
 };

@@ -38,11 +38,11 @@ class TestHome : public QObject, private QuickViewFixture
 
     AppState &state() { return *m_session->state; }
 
-    void setProfile(const std::function<void(AppState::ProfileUpdate &)> &change)
+    void setProfile(const std::function<void(LearnerState::ProfileUpdate &)> &change)
     {
-        AppState::ProfileUpdate update;
+        LearnerState::ProfileUpdate update;
         change(update);
-        run(state().updateProfile(update));
+        run(state().learner()->updateProfile(update));
     }
 
     std::unique_ptr<QQuickWindow> load(const QString &view, QSize size)
@@ -117,7 +117,7 @@ private slots:
             u.language = u"de"_s;
         });
         DashboardController dashboard;
-        dashboard.setState(&state());
+        giveParts(dashboard, state());
         dashboard.setNow(QDateTime(QDate::currentDate(), QTime(18, 30)));
         QCOMPARE(dashboard.greeting(), u"Guten Abend"_s);
         QCOMPARE(dashboard.displayName(), u"Morvik"_s);
@@ -136,7 +136,7 @@ private slots:
                           {exercise(u"Was ist ein Ribosom?"_s), false},
                           {exercise(u"Was ist ein Ribosom?"_s), true}};
         result.completed = true;
-        run(state().finishSessionAt(result, QDateTime::currentDateTime()));
+        run(state().learner()->finishSessionAt(result, QDateTime::currentDateTime()));
         dashboard.setNow(QDateTime::currentDateTime());
         QCOMPARE(dashboard.goalFigure(), u"22 / 30 XP"_s);
         QCOMPARE(dashboard.goalTitle(), u"Tagesziel"_s);
@@ -157,7 +157,7 @@ private slots:
         SessionResult more;
         for (int i = 0; i < 3; ++i)
             more.results.append({exercise(u"Frage %1"_s.arg(i)), true});
-        run(state().finishSessionAt(more, QDateTime::currentDateTime()));
+        run(state().learner()->finishSessionAt(more, QDateTime::currentDateTime()));
         dashboard.setNow(QDateTime::currentDateTime());
         QVERIFY(dashboard.goalReached());
         QCOMPARE(dashboard.goalTitle(), u"Tagesziel geschafft!"_s);
@@ -170,14 +170,14 @@ private slots:
         StateOverBackend other(*m_backend);
         QVERIFY(other.signUp(u"topics@example.org"_s));
         AppState &s = *other.state;
-        run(s.db().saveItem(s.profile()->id(), u"projects"_s,
-                            QJsonObject{{u"title"_s, u"Zellbiologie"_s}}));
-        run(s.loadProjects());
-        QCOMPARE(s.projects().size(), 1);
-        run(s.addRecentTopic(u"Zellbiologie"_s));
-        run(s.addRecentTopic(u"Gelöschter Kurs"_s));
+        run(s.db()->saveItem(s.learner()->profile()->id(), u"projects"_s,
+                             QJsonObject{{u"title"_s, u"Zellbiologie"_s}}));
+        run(s.courses()->load());
+        QCOMPARE(s.courses()->projects().size(), 1);
+        run(s.learner()->addRecentTopic(u"Zellbiologie"_s));
+        run(s.learner()->addRecentTopic(u"Gelöschter Kurs"_s));
         DashboardController dashboard;
-        dashboard.setState(&s);
+        giveParts(dashboard, s);
         const QVariantList topics = dashboard.recentTopics();
         QCOMPARE(topics.size(), 2);
         QCOMPARE(topics.at(0).toMap().value(u"text"_s).toString(), u"Gelöschter Kurs"_s);
@@ -189,7 +189,7 @@ private slots:
     void entryPointsInOrder()
     {
         DashboardController dashboard;
-        dashboard.setState(&state());
+        giveParts(dashboard, state());
         QStringList keys;
         for (const QVariant &entry : dashboard.startModes() + dashboard.modules())
             keys.append(entry.toMap().value(u"key"_s).toString());

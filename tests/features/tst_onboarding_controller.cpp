@@ -52,7 +52,7 @@ private slots:
         StateOverBackend s(*m_backend);
         QVERIFY(s.signUp(freshEmail()));
         OnboardingController c;
-        c.setState(s.state.get());
+        giveParts(c, *s.state);
         QVERIFY(!c.canContinue());
         QSignalSpy spy(&c, &OnboardingController::canContinueChanged);
         c.setName(name);
@@ -159,7 +159,7 @@ private slots:
         StateOverBackend s(*m_backend);
         QVERIFY(s.signUp(freshEmail()));
         OnboardingController c;
-        c.setState(s.state.get());
+        giveParts(c, *s.state);
         c.setName(u"Ada"_s);
         c.setLanguage(u"de"_s);
         c.back(); // nothing on step 0
@@ -200,20 +200,20 @@ private slots:
         StateOverBackend s(*m_backend);
         QVERIFY(s.signUp(freshEmail()));
         OnboardingController c;
-        c.setState(s.state.get());
+        giveParts(c, *s.state);
         c.setName(typed);
         c.setLanguage(language);
         c.next();
         c.setLearningStyle(kLearningStyles.at(style).value);
         // The state replaces its profile at once and announces it once the row is written.
-        QSignalSpy announced(s.state.get(), &AppState::changed);
+        QSignalSpy announced(s.state->learner(), &LearnerState::profileChanged);
         c.next(); // finishes
         QVERIFY(c.finishing());
         QTRY_VERIFY_WITH_TIMEOUT(!announced.isEmpty(), 20000);
         QCOMPARE(s.state->screen(), AppState::Screen::Home);
         QCOMPARE(c.error(), QString());
-        QCOMPARE(s.state->profileName(), stored);
-        QCOMPARE(s.state->lang(), language);
+        QCOMPARE(s.state->learner()->name(), stored);
+        QCOMPARE(s.state->texts()->lang(), language);
 
         const QJsonObject row = profileRow(s);
         QCOMPARE(row.value(u"name"_s).toString(), stored);
@@ -223,7 +223,7 @@ private slots:
 
         // Signed in again elsewhere, the learner goes straight home.
         StateOverBackend again(*m_backend);
-        run(again.state->auth().login(s.state->profileEmail(), u"secret-1"_s));
+        run(again.state->auth()->login(s.state->learner()->email(), u"secret-1"_s));
         QVERIFY(again.waitFor(AppState::Screen::Home));
     }
 
@@ -233,21 +233,21 @@ private slots:
         QVERIFY(s.signUp(freshEmail()));
         {
             OnboardingController fresh;
-            fresh.setState(s.state.get());
+            giveParts(fresh, *s.state);
             QCOMPARE(fresh.name(), QString());
             QCOMPARE(fresh.language(), u"en"_s);
             QVERIFY(!fresh.canContinue());
         }
         // An earlier onboarding was interrupted after the name and language were stored.
-        AppState::ProfileUpdate update;
+        LearnerState::ProfileUpdate update;
         update.name = u"Grace"_s;
         update.language = u"de"_s;
-        run(s.state->updateProfile(update));
+        run(s.state->learner()->updateProfile(update));
         StateOverBackend later(*m_backend);
-        run(later.state->auth().login(s.state->profileEmail(), u"secret-1"_s));
+        run(later.state->auth()->login(s.state->learner()->email(), u"secret-1"_s));
         QVERIFY(later.waitFor(AppState::Screen::Onboarding));
         OnboardingController c;
-        c.setState(later.state.get());
+        giveParts(c, *later.state);
         QCOMPARE(c.name(), u"Grace"_s);
         QCOMPARE(c.language(), u"de"_s);
         QCOMPARE(c.t(u"continue"_s), u"Weiter"_s);
@@ -261,7 +261,7 @@ private slots:
         StateOverBackend s(own);
         QVERIFY(s.signUp(u"offline@example.org"_s));
         OnboardingController c;
-        c.setState(s.state.get());
+        giveParts(c, *s.state);
         c.setName(u"Ada"_s);
         c.setLanguage(u"de"_s);
         c.next();
@@ -280,11 +280,11 @@ private slots:
         StateOverBackend s(*m_backend);
         QVERIFY(s.signUp(freshEmail()));
         auto *c = new OnboardingController;
-        c->setState(s.state.get());
+        giveParts(*c, *s.state);
         c->setName(u"Ada"_s);
         c->next();
         c->setLearningStyle(kLearningStyles.first().value);
-        QSignalSpy announced(s.state.get(), &AppState::changed);
+        QSignalSpy announced(s.state->learner(), &LearnerState::profileChanged);
         c->next();
         delete c; // replaced while the profile is being saved
         QTRY_VERIFY_WITH_TIMEOUT(!announced.isEmpty(), 20000);

@@ -57,7 +57,7 @@ class TestProfileController : public QObject
         std::unique_ptr<ProfileController> controller;
         QString email;
         AppState *state() const { return session->state.get(); }
-        QString uid() const { return state()->profile()->id(); }
+        QString uid() const { return state()->learner()->profile()->id(); }
     };
 
     Learner learner(const QString &lang = u"en"_s)
@@ -67,13 +67,13 @@ class TestProfileController : public QObject
         l.session = std::make_unique<StateOverBackend>(*m_backend);
         if (!l.session->signUp(l.email))
             return {};
-        if (lang != l.state()->lang()) {
-            AppState::ProfileUpdate update;
+        if (lang != l.state()->texts()->lang()) {
+            LearnerState::ProfileUpdate update;
             update.language = lang;
-            run(l.state()->updateProfile(update));
+            run(l.state()->learner()->updateProfile(update));
         }
         l.controller = std::make_unique<ProfileController>();
-        l.controller->setState(l.state());
+        giveParts(*l.controller, *l.state());
         return l;
     }
 
@@ -220,7 +220,7 @@ private slots:
                          QJsonValue(u"light"_s));
         }
         const QJsonObject before = profileRow(l);
-        QSignalSpy changes(l.state(), &AppState::changed);
+        QSignalSpy changes(l.state()->learner(), &LearnerState::profileChanged);
         l.controller->chooseTheme(chosen);
         QCOMPARE(l.controller->lightMode(), chosen);
         if (chosen == lightBefore) {
@@ -238,17 +238,17 @@ private slots:
     {
         Learner l = learner();
         QVERIFY(l.controller);
-        QSignalSpy changes(l.state(), &AppState::changed);
+        QSignalSpy changes(l.state()->learner(), &LearnerState::profileChanged);
         l.controller->chooseLanguage(u"de"_s);
         // Before the write has been answered: the state speaks German and has said so.
-        QCOMPARE(l.state()->lang(), u"de"_s);
+        QCOMPARE(l.state()->texts()->lang(), u"de"_s);
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(l.state()->t(u"settings"_s), u"Einstellungen"_s);
+        QCOMPARE(l.state()->texts()->t(u"settings"_s), u"Einstellungen"_s);
         QCOMPARE(kLanguages.at(l.controller->languageIndex()).code, u"de"_s);
         QTRY_COMPARE(profileRow(l).value(u"language"_s).toString(), u"de"_s);
 
         l.controller->chooseLanguage(u"ar"_s);
-        QVERIFY(l.state()->rightToLeft());
+        QVERIFY(l.state()->texts()->rightToLeft());
         QTRY_COMPARE(profileRow(l).value(u"language"_s).toString(), u"ar"_s);
     }
 
@@ -270,10 +270,10 @@ private slots:
         l.controller->openDialog(u"name"_s);
         QCOMPARE(l.controller->dialog(), u"name"_s);
         const QJsonObject before = profileRow(l);
-        QSignalSpy changes(l.state(), &AppState::changed);
+        QSignalSpy changes(l.state()->learner(), &LearnerState::profileChanged);
         run(l.controller->saveNameAsync(typed));
         QCOMPARE(l.controller->dialog(), QString()); // closed either way
-        QCOMPARE(l.state()->profile()->name(), stored);
+        QCOMPARE(l.state()->learner()->profile()->name(), stored);
         if (stored.isEmpty()) {
             QCOMPARE(changes.size(), 0);
             QCOMPARE(profileRow(l), before);
@@ -315,7 +315,7 @@ private slots:
     {
         Learner l = learner(u"de"_s);
         QVERIFY(l.controller);
-        run(l.state()->db().saveItem(l.uid(), u"projects"_s, {{u"title"_s, u"Fotografie"_s}}));
+        run(l.state()->db()->saveItem(l.uid(), u"projects"_s, {{u"title"_s, u"Fotografie"_s}}));
         QTRY_COMPARE(rows(l, u"user_devices"_s, u"user_id=eq."_s + l.uid()).size(), 1);
         const QMap<QString, int> before = storedRows(m_backend->dataDir(), l.uid());
 
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(storedRows(m_backend->dataDir(), l.uid()), before);
         QCOMPARE(before.value(u"user_items"_s), 1);
         QCOMPARE(rows(l, u"profiles"_s, u"id=eq."_s + l.uid()).size(), 1);
-        QVERIFY(l.state()->hasProfile());
+        QVERIFY(l.state()->learner()->hasProfile());
         QCOMPARE(passwordGrant(l.email, u"secret-1"_s), 200);
     }
 
@@ -334,17 +334,17 @@ private slots:
     {
         Learner other = learner();
         QVERIFY(other.controller);
-        run(other.state()->db().saveItem(other.uid(), u"projects"_s, {{u"title"_s, u"Kochen"_s}}));
+        run(other.state()->db()->saveItem(other.uid(), u"projects"_s, {{u"title"_s, u"Kochen"_s}}));
         QTRY_COMPARE(rows(other, u"user_devices"_s, u"user_id=eq."_s + other.uid()).size(), 1);
 
         Learner l = learner();
         QVERIFY(l.controller);
         const QString uid = l.uid();
-        run(l.state()->db().saveItem(uid, u"projects"_s, {{u"title"_s, u"Fotografie"_s}}));
-        run(l.state()->db().saveItem(uid, u"lesson_cache"_s, {{u"key"_s, u"n1"_s}}));
+        run(l.state()->db()->saveItem(uid, u"projects"_s, {{u"title"_s, u"Fotografie"_s}}));
+        run(l.state()->db()->saveItem(uid, u"lesson_cache"_s, {{u"key"_s, u"n1"_s}}));
         // A second installation of the same learner.
         StateOverBackend laptop(*m_backend);
-        run(laptop.state->auth().login(l.email, u"secret-1"_s));
+        run(laptop.state->auth()->login(l.email, u"secret-1"_s));
         QVERIFY(laptop.waitFor(AppState::Screen::Onboarding));
         QTRY_COMPARE(rows(l, u"user_devices"_s, u"user_id=eq."_s + uid).size(), 2);
         QCOMPARE(rows(l, u"user_items"_s, u"user_id=eq."_s + uid).size(), 2);
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(l.controller->dialogError(), QString());
         QCOMPARE(l.controller->dialog(), QString());
         QVERIFY(l.session->waitFor(AppState::Screen::Login));
-        QVERIFY(!l.state()->hasProfile());
+        QVERIFY(!l.state()->learner()->hasProfile());
 
         const QMap<QString, int> gone{
             {u"users"_s, 0}, {u"profiles"_s, 0}, {u"user_items"_s, 0}, {u"user_devices"_s, 0}};

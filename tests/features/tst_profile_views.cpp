@@ -140,7 +140,7 @@ private slots:
         if (scene.startsWith(u"DevicesPage"_s)) {
             QVERIFY(controller);
             QTRY_VERIFY(!controller->property("loading").toBool());
-            QVERIFY(controller->property("devices").toList().size() >= 1);
+            QVERIFY(objectProperty(controller, "devices")->property("count").toInt() >= 1);
         }
         if (section == u"dialogs"_s) {
             for (const char *dialog : {"name", "password", "delete"}) {
@@ -254,7 +254,7 @@ private slots:
             QTest::keyClick(window.get(), c);
         QTest::keyClick(window.get(), Qt::Key_Return);
         QCOMPARE(controller->property("dialog").toString(), QString());
-        QTRY_COMPARE(m_session->state->profile()->name(), u"Grace"_s);
+        QTRY_COMPARE(m_session->state->learner()->profile()->name(), u"Grace"_s);
         QTRY_COMPARE(controller->property("displayName").toString(), u"Grace"_s);
         QVERIFY(noWarnings());
     }

@@ -1,6 +1,7 @@
 #include "learning/day.h"
 #include "session_complete_controller.h"
 #include "session_figures.h"
+#include "session_samples.h"
 
 #include <QFile>
 #include <QTest>
@@ -23,7 +24,7 @@ UserProfile learner(int goal, int xpToday, const QString &xpDay)
 SessionOutcome outcome(int right, int wrong)
 {
     SessionOutcome o;
-    o.result = SessionCompleteController::practiceResult(right, wrong);
+    o.result = practiceResult(right, wrong);
     return o;
 }
 
@@ -168,17 +169,18 @@ private slots:
     void aSampleBuildsTheOutcome()
     {
         SessionCompleteController c;
-        c.setSample({{u"right"_s, 8},
-                     {u"wrong"_s, 2},
-                     {u"xpGained"_s, 102},
-                     {u"level"_s, 3},
-                     {u"levelUp"_s, true},
-                     {u"streak"_s, 4},
-                     {u"badges"_s, QStringList{u"marathon"_s, u"no_such_badge"_s}}});
+        c.setOutcome(
+            sessionSample({{u"right"_s, 8},
+                           {u"wrong"_s, 2},
+                           {u"xpGained"_s, 102},
+                           {u"level"_s, 3},
+                           {u"levelUp"_s, true},
+                           {u"streak"_s, 4},
+                           {u"badges"_s, QStringList{u"marathon"_s, u"no_such_badge"_s}}}));
         QCOMPARE(c.score(), u"8 / 10"_s);
         QCOMPARE(c.xpGained(), 102);
         QVERIFY(!c.perfect());
-        QCOMPARE(c.levelUpBanner(), u"Level up! Level 3"_s); // no state: English
+        QCOMPARE(c.levelUpBanner(), u"Level up! Level 3"_s); // no texts: English
         QCOMPARE(c.badges().size(), 1);
         QCOMPARE(c.badges().first().toMap().value(u"icon"_s).toString(),
                  u"qrc:/icons/runner.svg"_s);

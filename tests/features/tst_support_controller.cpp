@@ -57,7 +57,7 @@ class TestSupportController : public QObject
     QTemporaryDir m_files;
 
     AppState *state() const { return m_session->state.get(); }
-    QString uid() const { return state()->profile()->id(); }
+    QString uid() const { return state()->learner()->profile()->id(); }
 
     QUrl writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -78,9 +78,9 @@ private slots:
         QVERIFY(m_backend->start());
         m_session = std::make_unique<StateOverBackend>(*m_backend);
         QVERIFY(m_session->signUp(u"support@example.org"_s));
-        AppState::ProfileUpdate update;
+        LearnerState::ProfileUpdate update;
         update.language = u"de"_s;
-        run(state()->updateProfile(update));
+        run(state()->learner()->updateProfile(update));
     }
 
     void init() { m_provider.clear(); }
@@ -112,7 +112,7 @@ private slots:
     void theAccountEmailIsTheDefault()
     {
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         QCOMPARE(c.email(), u"support@example.org"_s);
         QVERIFY(!c.hasImage());
         QCOMPARE(c.photoLabel(), u"Foto"_s);
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, message);
         const qsizetype stored = storedMessages(m_backend->dataDir(), uid()).size();
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         c.setMessage(message);
         run(c.sendAsync());
         QVERIFY(!c.sending());
@@ -162,7 +162,7 @@ private slots:
         const qsizetype before = storedMessages(m_backend->dataDir(), uid()).size();
         m_provider.enqueue(ScriptedProvider::chat(modelSays));
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         c.setMessage(u"  Wie ändere ich mein Tagesziel?\n"_s);
         c.setEmail(u"  kontakt@example.org "_s);
         const QByteArray picture("\x89PNG\r\n\x1a\n-not-really-a-picture-");
@@ -204,7 +204,7 @@ private slots:
         const qsizetype before = storedMessages(m_backend->dataDir(), uid()).size();
         m_provider.enqueue(ScriptedProvider::chat(verdict(u"feedback"_s, QString())));
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         c.setEmail(u"   "_s);
         c.setMessage(u"Schöne App!"_s);
         c.chooseImage(writeFile(u"foto.jpg"_s, QByteArray("jpeg bytes")));
@@ -223,7 +223,7 @@ private slots:
         slow.delayMs = 400;
         m_provider.enqueue(slow);
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         c.setMessage(u"Einmal bitte."_s);
         c.send();
         QVERIFY(c.sending());
@@ -237,7 +237,7 @@ private slots:
     void aRefusalShowsTheBackendsMessage()
     {
         SupportController c;
-        c.setState(state());
+        giveParts(c, *state());
         c.setMessage(u"Hallo"_s);
         c.setEmail(u"keine-adresse"_s);
         run(c.sendAsync());
@@ -260,11 +260,11 @@ private slots:
         QVERIFY(backend.start());
         StateOverBackend session(backend);
         QVERIFY(session.signUp(u"offline@example.org"_s));
-        AppState::ProfileUpdate update;
+        LearnerState::ProfileUpdate update;
         update.language = u"de"_s;
-        run(session.state->updateProfile(update));
+        run(session.state->learner()->updateProfile(update));
         SupportController c;
-        c.setState(session.state.get());
+        giveParts(c, *session.state);
         c.setMessage(u"Hallo?"_s);
         QCOMPARE(backend.stop(), 0);
         run(c.sendAsync());

@@ -401,9 +401,13 @@ private slots:
         OrchestraService ai(*client);
         const auto e = orchestraFailure([&] { run(ai.call(u"S"_s, u"T"_s)); });
         QVERIFY(e);
-        QCOMPARE(e->kind(), OrchestraErrorKind::failed);
-        // Says where to set one up.
+        QCOMPARE(e->kind(), OrchestraErrorKind::notConfigured);
+        // Says where to set one up, and a screen says so too instead of inviting a retry.
         QVERIFY2(e->message().contains(u"base_url"_s), qPrintable(e->message()));
+        const QString shown = aiErrorText(std::make_exception_ptr(*e), AppStrings(u"de"_s));
+        QCOMPARE(shown, AppStrings(u"de"_s).t(u"aiNotSetUp"_s));
+        QVERIFY(shown.contains(u"settings.ini"_s));
+        QVERIFY(shown != AppStrings(u"de"_s).t(u"errorGeneric"_s));
 
         // Support still takes the message and thanks.
         const SupportResult result =

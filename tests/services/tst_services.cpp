@@ -262,8 +262,11 @@ private slots:
                               .xp = 120});
         run(db.saveProfile(changed));
         QCOMPARE(run(db.getProfile(user.id)).value(), changed);
-        run(db.updateFields(user.id, {{u"streak"_s, 3}}));
+        // A write of some columns leaves the others as stored.
+        const QStringList streakOnly{u"streak"_s};
+        run(db.saveProfileColumns(changed.copyWith({.name = u"Bea"_s, .streak = 3}), streakOnly));
         QCOMPARE(run(db.getProfile(user.id))->streak(), 3);
+        QCOMPARE(run(db.getProfile(user.id))->name(), u"Ada"_s);
 
         const QString first =
             run(db.saveItem(user.id, u"lesson_cache"_s, {{u"topic"_s, u"Licht & Schatten"_s}}));

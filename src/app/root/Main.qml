@@ -16,7 +16,7 @@ Window {
     title: "morvik_learning"
     color: AppColors.bgDarkest
 
-    LayoutMirroring.enabled: AppState.rightToLeft
+    LayoutMirroring.enabled: Texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     // Each screen is loaded by address when it is due, so that starting the window compiles
@@ -30,6 +30,7 @@ Window {
             case AppState.Login: return "qrc:/Morvik/Auth/LoginFlow.qml"
             case AppState.Onboarding: return "qrc:/Morvik/Onboarding/OnboardingPage.qml"
             case AppState.Home: return "qrc:/Morvik/Home/HomeRoot.qml"
+            case AppState.ProfileFailed: return "qrc:/Morvik/Root/ProfileFailedPage.qml"
             default: return "qrc:/Morvik/Root/StartupFailedPage.qml"
             }
         }
@@ -39,7 +40,7 @@ Window {
     // compile before the first page.
     property Item snackBar: null
     Connections {
-        target: AppState
+        target: AppState.notices
         function onNotice(message) {
             if (!root.snackBar)
                 root.snackBar = Qt.createComponent("qrc:/Morvik/Ui/SnackBar.qml")

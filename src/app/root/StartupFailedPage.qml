@@ -17,7 +17,7 @@ ParticleBackground {
             Text {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: AppState.t("errorGeneric")
+                text: Texts.t("errorGeneric")
                 color: AppColors.textPrimary
                 font: AppTheme.titleLarge
             }

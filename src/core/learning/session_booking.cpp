@@ -169,8 +169,6 @@ std::optional<SessionBooking> bookSession(const UserProfile &profile, const Sess
     }
 
     return SessionBooking{.profile = std::move(bookedProfile),
-                          .progress = std::move(progress),
-                          .streak = streak,
                           .deck = std::move(booked),
                           .outcome = std::move(outcome)};
 }

@@ -31,13 +31,10 @@ struct SessionOutcome
     static SessionOutcome empty(const SessionResult &result);
 };
 
-/// Everything one booking changes. `progress` is the new profile's progress map, handed out
-/// separately because it is what gets written.
+/// Everything one booking changes.
 struct SessionBooking
 {
     UserProfile profile = {};
-    QJsonObject progress = {};
-    int streak = 0;
     SrsDeck deck = {};
     SessionOutcome outcome = {};
 };

@@ -24,7 +24,9 @@ FocusScope {
 
     AskPanelController {
         id: controller
-        state: AppState
+        texts: Texts
+        orchestra: AppState.orchestra
+        learner: AppState.learner
         onScrollToEndRequested: messages.requestEnd()
     }
 
@@ -79,7 +81,7 @@ FocusScope {
             anchors.right: actions.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: AppState.t("askMorvik")
+            text: Texts.t("askMorvik")
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
             color: AppColors.textPrimary
@@ -96,7 +98,7 @@ FocusScope {
                 objectName: "clear"
                 visible: controller.hasHistory
                 iconSource: "qrc:/icons/delete.svg"
-                tip: AppState.t("askClear")
+                tip: Texts.t("askClear")
                 onClicked: controller.clear()
             }
             IconButton {
@@ -160,7 +162,7 @@ FocusScope {
                 objectName: "intro"
                 width: parent.width
                 visible: !controller.hasHistory
-                text: AppState.t("askIntro")
+                text: Texts.t("askIntro")
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
@@ -172,10 +174,7 @@ FocusScope {
             Repeater {
                 model: controller.history
                 delegate: AskBubble {
-                    required property var modelData
                     width: column.width
-                    role: modelData.role
-                    text: modelData.text
                 }
             }
 
@@ -192,7 +191,7 @@ FocusScope {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: AppState.t("thinking")
+                    text: Texts.t("thinking")
                     color: AppColors.textSecondary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
@@ -250,7 +249,7 @@ FocusScope {
                     readonly property real lineHeight: fontMetrics.lineSpacing
                     focus: true
                     text: controller.input
-                    placeholderText: AppState.t("askHint")
+                    placeholderText: Texts.t("askHint")
                     placeholderTextColor: AppColors.textMuted
                     wrapMode: TextEdit.Wrap
                     horizontalAlignment: TextEdit.AlignLeft

@@ -23,7 +23,7 @@ AbstractButton {
     Keys.onReturnPressed: sheet.open()
     Keys.onSpacePressed: sheet.open()
     ToolTip.visible: hovered
-    ToolTip.text: AppState.t("aiAssistant")
+    ToolTip.text: Texts.t("aiAssistant")
 
     SequentialAnimation on pulse {
         loops: Animation.Infinite

@@ -56,7 +56,9 @@ Drawer {
 
             AssistantSheetController {
                 id: controller
-                state: AppState
+                texts: Texts
+                orchestra: AppState.orchestra
+                learner: AppState.learner
                 context: root.context
             }
 
@@ -86,7 +88,7 @@ Drawer {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: AppState.t("aiAssistant")
+                        text: Texts.t("aiAssistant")
                         color: AppColors.textPrimary
                         font: AppTheme.titleLarge
                     }
@@ -110,7 +112,7 @@ Drawer {
                             objectName: "input"
                             focus: true
                             text: controller.input
-                            placeholderText: AppState.t("assistantHint")
+                            placeholderText: Texts.t("assistantHint")
                             placeholderTextColor: AppColors.textMuted
                             wrapMode: TextEdit.Wrap
                             horizontalAlignment: TextEdit.AlignLeft
@@ -146,7 +148,7 @@ Drawer {
 
                 GlowButton {
                     objectName: "generate"
-                    text: AppState.t("generateGuide")
+                    text: Texts.t("generateGuide")
                     iconSource: "qrc:/icons/sparkle.svg"
                     loading: controller.busy
                     tapAction: () => controller.generate()
@@ -176,7 +178,7 @@ Drawer {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: AppState.t("thinking")
+                        text: Texts.t("thinking")
                         color: AppColors.textSecondary
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14

@@ -5,14 +5,22 @@
 
 using namespace Qt::StringLiterals;
 
-AskPanelController::AskPanelController(QObject *parent) : QObject(parent) {}
+AskPanelController::AskPanelController(QObject *parent) : PageController(parent) {}
 
-void AskPanelController::setState(AppState *state)
+void AskPanelController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_state == state)
+    if (m_orchestra == orchestra)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_orchestra = orchestra;
+    emit orchestraChanged();
+}
+
+void AskPanelController::setLearner(LearnerState *learner)
+{
+    if (m_learner == learner)
+        return;
+    m_learner = learner;
+    emit learnerChanged();
 }
 
 void AskPanelController::setInput(const QString &input)
@@ -21,14 +29,6 @@ void AskPanelController::setInput(const QString &input)
         return;
     m_input = input;
     emit inputChanged();
-}
-
-QVariantList AskPanelController::historyList() const
-{
-    QVariantList list;
-    for (const Entry &entry : m_history)
-        list.append(QVariantMap{{u"role"_s, entry.role}, {u"text"_s, entry.text}});
-    return list;
 }
 
 QJsonArray AskPanelController::windowOf(const QList<Entry> &history)
@@ -48,11 +48,11 @@ void AskPanelController::send()
 QCoro::Task<void> AskPanelController::sendAsync()
 {
     const QString text = m_input.trimmed();
-    if (text.isEmpty() || m_busy || !m_state || !m_state->profile())
+    if (text.isEmpty() || m_busy || !m_orchestra || !m_learner || !m_learner->profile())
         co_return;
     const QPointer<AskPanelController> self(this);
-    const QPointer<AppState> state = m_state;
-    const UserProfile profile = *m_state->profile();
+    const QPointer<OrchestraService> orchestra = m_orchestra;
+    const UserProfile profile = *m_learner->profile();
     append(u"user"_s, text);
     setInput({});
     setBusy(true);
@@ -61,16 +61,16 @@ QCoro::Task<void> AskPanelController::sendAsync()
     const QJsonArray messages = windowOf(m_history);
 
     QString answer;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
-        answer = co_await state->orchestra().ask(messages, profile);
+        answer = co_await orchestra->ask(messages, profile);
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
     if (!self) // the panel was closed meanwhile
         co_return;
-    if (failed)
-        setError(m_state ? m_state->t(u"errorGeneric"_s) : QString());
+    if (failure)
+        setError(aiErrorText(failure, strings()));
     else
         append(u"assistant"_s, answer.trimmed());
     setBusy(false);
@@ -81,6 +81,7 @@ void AskPanelController::clear()
 {
     if (!m_history.isEmpty()) {
         m_history.clear();
+        m_rows.clear();
         emit historyChanged();
     }
     setError({});
@@ -89,6 +90,7 @@ void AskPanelController::clear()
 void AskPanelController::append(const QString &role, const QString &text)
 {
     m_history.append({role, text});
+    m_rows.append({{u"role"_s, role}, {u"text"_s, text}});
     emit historyChanged();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "app_state.h"
+#include "learner_state.h"
+#include "orchestra_service.h"
+#include "page_controller.h"
+#include "row_list_model.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -13,15 +16,18 @@
 
 /// The ask panel's state: a short side conversation with the AI. The history lives only as long
 /// as the panel; only its last few entries reach the AI.
-class AskPanelController : public QObject
+class AskPanelController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(
+        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    /// The learner the answers are written for.
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
-    /// Entries as {role: "user" | "assistant", text}, oldest first.
-    Q_PROPERTY(QVariantList history READ historyList NOTIFY historyChanged)
+    /// Entries with the roles `role` ("user" or "assistant") and `text`, oldest first.
+    Q_PROPERTY(RowListModel *history READ historyModel CONSTANT)
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY historyChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -38,12 +44,14 @@ public:
 
     explicit AskPanelController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    OrchestraService *orchestra() const { return m_orchestra; }
+    void setOrchestra(OrchestraService *orchestra);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
     QString input() const { return m_input; }
     void setInput(const QString &input);
     const QList<Entry> &history() const { return m_history; }
-    QVariantList historyList() const;
+    RowListModel *historyModel() { return &m_rows; }
     bool hasHistory() const { return !m_history.isEmpty(); }
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
@@ -59,7 +67,8 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void stateChanged();
+    void orchestraChanged();
+    void learnerChanged();
     void inputChanged();
     void historyChanged();
     void busyChanged();
@@ -72,9 +81,11 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
 
-    QPointer<AppState> m_state;
+    QPointer<OrchestraService> m_orchestra;
+    QPointer<LearnerState> m_learner;
     QString m_input;
     QList<Entry> m_history;
+    RowListModel m_rows{{QStringLiteral("role"), QStringLiteral("text")}};
     bool m_busy = false;
     QString m_error;
 };

@@ -1,21 +1,30 @@
 #include "assistant_sheet_controller.h"
 
+#include "ai/prompts.h"
 #include "ai/system_prompt.h"
 
 using namespace Qt::StringLiterals;
 
-AssistantSheetController::AssistantSheetController(QObject *parent) : QObject(parent)
+AssistantSheetController::AssistantSheetController(QObject *parent) : PageController(parent)
 {
     connect(&m_steps, &GuideStepsModel::countChanged, this,
             &AssistantSheetController::hasStepsChanged);
 }
 
-void AssistantSheetController::setState(AppState *state)
+void AssistantSheetController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_state == state)
+    if (m_orchestra == orchestra)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_orchestra = orchestra;
+    emit orchestraChanged();
+}
+
+void AssistantSheetController::setLearner(LearnerState *learner)
+{
+    if (m_learner == learner)
+        return;
+    m_learner = learner;
+    emit learnerChanged();
 }
 
 void AssistantSheetController::setContext(const QString &context)
@@ -34,19 +43,6 @@ void AssistantSheetController::setInput(const QString &input)
     emit inputChanged();
 }
 
-QString AssistantSheetController::instruction(const QString &context)
-{
-    QString text;
-    if (!context.trimmed().isEmpty())
-        text = u"Kontext: Der Nutzer arbeitet gerade mit "_s + context.trimmed() + u". "_s;
-    text += u"Erstelle eine interaktive Schritt-für-Schritt-Anleitung. Format: ein JSON-Objekt "
-            u"mit dem Schlüssel \"steps\" (eine Liste), jeder Eintrag {\"id\": string, "
-            u"\"title\": string (kurz, höchstens 5 Wörter), \"description\": string (eine "
-            u"präzise Anweisung, die genau sagt, was zu tun ist)}. 5 bis 8 Schritte. Sehr "
-            u"konkret und umsetzbar."_s;
-    return text;
-}
-
 void AssistantSheetController::generate()
 {
     generateAsync();
@@ -55,30 +51,30 @@ void AssistantSheetController::generate()
 QCoro::Task<void> AssistantSheetController::generateAsync()
 {
     const QString text = m_input.trimmed();
-    if (text.isEmpty() || m_busy || !m_state)
+    if (text.isEmpty() || m_busy || !m_orchestra)
         co_return;
     const QPointer<AssistantSheetController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<OrchestraService> orchestra = m_orchestra;
     setBusy(true);
     setError({});
     m_steps.setSteps({});
     // Without a profile the call is refused for want of a session; the prompt needs one anyway.
-    const UserProfile profile = m_state->profile().value_or(UserProfile());
-    const QString system = buildSystemPrompt(profile, instruction(m_context));
+    const UserProfile profile =
+        m_learner ? m_learner->profile().value_or(UserProfile()) : UserProfile();
+    const QString system = buildSystemPrompt(profile, Prompts::guideInstruction(m_context));
 
     QList<GuideStep> steps;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
-        const QJsonValue answer =
-            co_await state->orchestra().completeJson(kMaxTokens, system, text);
+        const QJsonValue answer = co_await orchestra->completeJson(kMaxTokens, system, text);
         steps = GuideStep::listFromAnswer(answer);
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
     if (!self) // the sheet was closed meanwhile
         co_return;
-    if (failed)
-        setError(m_state ? m_state->t(u"errorGeneric"_s) : QString());
+    if (failure)
+        setError(aiErrorText(failure, strings()));
     else
         m_steps.setSteps(steps);
     setBusy(false);

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app_state.h"
 #include "guide_steps_model.h"
+#include "learner_state.h"
+#include "orchestra_service.h"
+#include "page_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,12 +13,15 @@
 
 /// The assistant sheet of the module pages: the learner describes a task, the AI answers with a
 /// short step-by-step guide. Starts empty with every opening.
-class AssistantSheetController : public QObject
+class AssistantSheetController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(
+        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    /// The learner the answers are written for.
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     /// What the learner is working with, named to the AI; empty for none.
     Q_PROPERTY(QString context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
@@ -30,8 +35,10 @@ public:
 
     explicit AssistantSheetController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    OrchestraService *orchestra() const { return m_orchestra; }
+    void setOrchestra(OrchestraService *orchestra);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
     QString context() const { return m_context; }
     void setContext(const QString &context);
     QString input() const { return m_input; }
@@ -41,16 +48,14 @@ public:
     GuideStepsModel *steps() { return &m_steps; }
     bool hasSteps() const { return m_steps.count() > 0; }
 
-    /// The German instruction for the guide, with the context sentence first when there is one.
-    static QString instruction(const QString &context);
-
     /// Asks for a guide to the trimmed input; nothing when it is empty or while busy.
     Q_INVOKABLE void generate();
     /// `generate` as a task that ends with the answer or the failure.
     QCoro::Task<void> generateAsync();
 
 signals:
-    void stateChanged();
+    void orchestraChanged();
+    void learnerChanged();
     void contextChanged();
     void inputChanged();
     void busyChanged();
@@ -61,7 +66,8 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
 
-    QPointer<AppState> m_state;
+    QPointer<OrchestraService> m_orchestra;
+    QPointer<LearnerState> m_learner;
     QString m_context;
     QString m_input;
     bool m_busy = false;

@@ -59,7 +59,7 @@ FocusScope {
             GradientText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: AppState.t("appName")
+                text: Texts.t("appName")
                 font: AppTheme.brandTitle
             }
 

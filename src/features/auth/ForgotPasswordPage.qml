@@ -13,7 +13,8 @@ AuthScaffold {
 
     ForgotPasswordController {
         id: controller
-        state: AppState
+        texts: Texts
+        auth: AppState.auth
     }
 
     Column {
@@ -58,7 +59,7 @@ AuthScaffold {
             GradientText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - backButton.width - parent.spacing
-                text: AppState.t("resetPassword")
+                text: Texts.t("resetPassword")
                 horizontalAlignment: Text.AlignLeft
                 font: AppTheme.headlineSmall
             }
@@ -69,7 +70,7 @@ AuthScaffold {
             objectName: "email"
             width: parent.width
             focus: true
-            caption: AppState.t("email")
+            caption: Texts.t("email")
             iconSource: "qrc:/icons/mail.svg"
             text: controller.email
             inputMethodHints: InputHints.Email
@@ -95,7 +96,7 @@ AuthScaffold {
             id: submitButton
             objectName: "submit"
             expand: true
-            text: AppState.t("sendResetLink")
+            text: Texts.t("sendResetLink")
             loading: controller.busy
             tapAction: () => controller.submit()
             KeyNavigation.tab: backButton

@@ -11,11 +11,12 @@ AuthScaffold {
     signal registerRequested
     signal forgotPasswordRequested
 
-    subtitle: AppState.t("tagline")
+    subtitle: Texts.t("tagline")
 
     LoginController {
         id: controller
-        state: AppState
+        texts: Texts
+        auth: AppState.auth
     }
 
     Column {
@@ -24,7 +25,7 @@ AuthScaffold {
 
         GradientText {
             width: parent.width
-            text: AppState.t("welcome")
+            text: Texts.t("welcome")
             horizontalAlignment: Text.AlignLeft
             font: AppTheme.headlineSmall
         }
@@ -34,7 +35,7 @@ AuthScaffold {
             objectName: "email"
             width: parent.width
             focus: true
-            caption: AppState.t("email")
+            caption: Texts.t("email")
             iconSource: "qrc:/icons/mail.svg"
             text: controller.email
             errorText: controller.emailError
@@ -49,7 +50,7 @@ AuthScaffold {
             id: password
             objectName: "password"
             width: parent.width
-            caption: AppState.t("password")
+            caption: Texts.t("password")
             iconSource: "qrc:/icons/lock.svg"
             text: controller.password
             errorText: controller.passwordError
@@ -69,7 +70,7 @@ AuthScaffold {
             objectName: "forgotPassword"
             anchors.right: parent.right
             alignment: Text.AlignRight
-            text: AppState.t("forgotPassword")
+            text: Texts.t("forgotPassword")
             onClicked: root.forgotPasswordRequested()
             KeyNavigation.tab: registerLink
             KeyNavigation.backtab: submitButton
@@ -95,7 +96,7 @@ AuthScaffold {
             id: submitButton
             objectName: "submit"
             expand: true
-            text: AppState.t("login")
+            text: Texts.t("login")
             loading: controller.busy
             tapAction: () => controller.submit()
             KeyNavigation.tab: forgotLink
@@ -107,7 +108,7 @@ AuthScaffold {
             objectName: "register"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width)
-            text: AppState.t("noAccount")
+            text: Texts.t("noAccount")
             onClicked: root.registerRequested()
             KeyNavigation.tab: email
             KeyNavigation.backtab: forgotLink

@@ -10,11 +10,12 @@ AuthScaffold {
     signal closeRequested
     signal signedUp
 
-    subtitle: AppState.t("tagline")
+    subtitle: Texts.t("tagline")
 
     RegisterController {
         id: controller
-        state: AppState
+        texts: Texts
+        auth: AppState.auth
         onRegistered: root.signedUp()
     }
 
@@ -24,7 +25,7 @@ AuthScaffold {
 
         GradientText {
             width: parent.width
-            text: AppState.t("createAccount")
+            text: Texts.t("createAccount")
             horizontalAlignment: Text.AlignLeft
             font: AppTheme.headlineSmall
         }
@@ -34,7 +35,7 @@ AuthScaffold {
             objectName: "email"
             width: parent.width
             focus: true
-            caption: AppState.t("email")
+            caption: Texts.t("email")
             iconSource: "qrc:/icons/mail.svg"
             text: controller.email
             errorText: controller.emailError
@@ -49,7 +50,7 @@ AuthScaffold {
             id: password
             objectName: "password"
             width: parent.width
-            caption: AppState.t("password")
+            caption: Texts.t("password")
             iconSource: "qrc:/icons/lock.svg"
             text: controller.password
             errorText: controller.passwordError
@@ -68,7 +69,7 @@ AuthScaffold {
             id: confirmation
             objectName: "confirmation"
             width: parent.width
-            caption: AppState.t("confirmPassword")
+            caption: Texts.t("confirmPassword")
             iconSource: "qrc:/icons/lock.svg"
             text: controller.confirmation
             errorText: controller.confirmationError
@@ -96,7 +97,7 @@ AuthScaffold {
             id: submitButton
             objectName: "submit"
             expand: true
-            text: AppState.t("register")
+            text: Texts.t("register")
             loading: controller.busy
             tapAction: () => controller.submit()
             KeyNavigation.tab: loginLink
@@ -108,7 +109,7 @@ AuthScaffold {
             objectName: "login"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width)
-            text: AppState.t("haveAccount")
+            text: Texts.t("haveAccount")
             onClicked: root.closeRequested()
             KeyNavigation.tab: email
             KeyNavigation.backtab: submitButton

@@ -4,14 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
-CredentialsForm::CredentialsForm(QObject *parent) : QObject(parent) {}
+CredentialsForm::CredentialsForm(QObject *parent) : PageController(parent) {}
 
-void CredentialsForm::setState(AppState *state)
+void CredentialsForm::setAuth(AuthService *auth)
 {
-    if (m_state == state)
+    if (m_auth == auth)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_auth = auth;
+    emit authChanged();
 }
 
 void CredentialsForm::setEmail(const QString &email)
@@ -36,11 +36,6 @@ void CredentialsForm::toggleObscure()
     emit obscureChanged();
 }
 
-AppStrings CredentialsForm::strings() const
-{
-    return m_state ? m_state->s() : AppStrings(u"en"_s);
-}
-
 bool CredentialsForm::checkFields()
 {
     const AppStrings s = strings();
@@ -52,10 +47,11 @@ bool CredentialsForm::checkFields()
 
 QCoro::Task<bool> CredentialsForm::send(Request request)
 {
-    if (!m_state)
+    if (!m_auth)
         co_return false;
     const QPointer<CredentialsForm> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<AuthService> auth = m_auth;
+    const QString lang = this->lang();
     const QString email = m_email.trimmed();
     const QString password = m_password; // never trimmed: blanks may belong to it
     setBusy(true);
@@ -63,17 +59,16 @@ QCoro::Task<bool> CredentialsForm::send(Request request)
     QString failure;
     try {
         if (request == Request::Login) {
-            const AuthUser user = co_await state->auth().login(email, password);
+            const AuthUser user = co_await auth->login(email, password);
             Q_UNUSED(user);
         } else {
-            const AuthUser user = co_await state->auth().registerUser(email, password);
+            const AuthUser user = co_await auth->registerUser(email, password);
             Q_UNUSED(user);
         }
     } catch (const std::exception &e) {
-        failure = AuthService::friendlyError(e, state ? state->lang() : u"en"_s);
+        failure = AuthService::friendlyError(e, lang);
     } catch (...) {
-        failure =
-            AuthService::friendlyError(std::current_exception(), state ? state->lang() : u"en"_s);
+        failure = AuthService::friendlyError(std::current_exception(), lang);
     }
     if (!self) // the screen closed meanwhile
         co_return false;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app_state.h"
+#include "auth_service.h"
+#include "page_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,12 +12,12 @@
 /// What the login and sign-up forms share: the typed e-mail and password, the field errors of
 /// the last submit, `busy`, `obscure` (the password shown as dots) and the message of a failed
 /// request. The typed values are never cleared, so a failure leaves them for another try.
-class CredentialsForm : public QObject
+class CredentialsForm : public PageController
 {
     Q_OBJECT
     QML_ANONYMOUS
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString emailError READ emailError NOTIFY fieldErrorsChanged)
@@ -28,8 +29,8 @@ class CredentialsForm : public QObject
 public:
     explicit CredentialsForm(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    AuthService *auth() const { return m_auth; }
+    void setAuth(AuthService *auth);
     QString email() const { return m_email; }
     void setEmail(const QString &email);
     QString password() const { return m_password; }
@@ -43,7 +44,7 @@ public:
     Q_INVOKABLE void toggleObscure();
 
 signals:
-    void stateChanged();
+    void authChanged();
     void emailChanged();
     void passwordChanged();
     void fieldErrorsChanged();
@@ -58,8 +59,6 @@ protected:
         Register
     };
 
-    /// The texts of the learner's language ("en" while nobody is signed in).
-    AppStrings strings() const;
     /// Runs the e-mail and password checks and shows their results; true when both pass.
     bool checkFields();
     /// Sends the request with `busy` set and shows a failure as `error`. True on success. The
@@ -70,7 +69,7 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
 
-    QPointer<AppState> m_state;
+    QPointer<AuthService> m_auth;
     QString m_email;
     QString m_password;
     QString m_emailError;

@@ -4,14 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
-ForgotPasswordController::ForgotPasswordController(QObject *parent) : QObject(parent) {}
+ForgotPasswordController::ForgotPasswordController(QObject *parent) : PageController(parent) {}
 
-void ForgotPasswordController::setState(AppState *state)
+void ForgotPasswordController::setAuth(AuthService *auth)
 {
-    if (m_state == state)
+    if (m_auth == auth)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_auth = auth;
+    emit authChanged();
 }
 
 void ForgotPasswordController::setEmail(const QString &email)
@@ -29,28 +29,27 @@ void ForgotPasswordController::submit()
 
 QCoro::Task<void> ForgotPasswordController::submitAsync()
 {
-    if (!m_state || m_busy || !CredentialChecks::mayRequestReset(m_email))
+    if (!m_auth || m_busy || !CredentialChecks::mayRequestReset(m_email))
         co_return;
     const QPointer<ForgotPasswordController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QString lang = this->lang();
     const QString email = m_email.trimmed();
     setBusy(true);
     setMessage({}, false);
     bool sent = false;
     QString failure;
     try {
-        co_await state->auth().sendPasswordReset(email);
+        co_await m_auth->sendPasswordReset(email);
         sent = true;
     } catch (const std::exception &e) {
-        failure = AuthService::friendlyError(e, state ? state->lang() : u"en"_s);
+        failure = AuthService::friendlyError(e, lang);
     } catch (...) {
-        failure =
-            AuthService::friendlyError(std::current_exception(), state ? state->lang() : u"en"_s);
+        failure = AuthService::friendlyError(std::current_exception(), lang);
     }
     if (!self) // the screen closed meanwhile
         co_return;
     if (sent)
-        setMessage(state ? state->t(u"resetSent"_s) : AppStrings().t(u"resetSent"_s), true);
+        setMessage(t(u"resetSent"_s), true);
     else
         setMessage(failure, false);
     setBusy(false);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app_state.h"
+#include "auth_service.h"
+#include "page_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,12 +11,12 @@
 
 /// The password reset form: asks the backend to mail a reset link to the typed address.
 /// `message` says how that went; `sent` tells a success from a failure.
-class ForgotPasswordController : public QObject
+class ForgotPasswordController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -24,8 +25,8 @@ class ForgotPasswordController : public QObject
 public:
     explicit ForgotPasswordController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    AuthService *auth() const { return m_auth; }
+    void setAuth(AuthService *auth);
     QString email() const { return m_email; }
     void setEmail(const QString &email);
     bool busy() const { return m_busy; }
@@ -38,7 +39,7 @@ public:
     QCoro::Task<void> submitAsync();
 
 signals:
-    void stateChanged();
+    void authChanged();
     void emailChanged();
     void busyChanged();
     void messageChanged();
@@ -47,7 +48,7 @@ private:
     void setBusy(bool busy);
     void setMessage(const QString &message, bool sent);
 
-    QPointer<AppState> m_state;
+    QPointer<AuthService> m_auth;
     QString m_email;
     bool m_busy = false;
     QString m_message;

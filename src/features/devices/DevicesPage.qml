@@ -15,7 +15,9 @@ FocusScope {
 
     DevicesController {
         id: controller
-        state: AppState
+        texts: Texts
+        service: AppState.devices
+        notices: AppState.notices
         onPendingIdChanged: {
             if (controller.pendingId.length > 0)
                 confirm.open()
@@ -90,7 +92,7 @@ FocusScope {
                 GradientText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: AppState.t("devices")
+                    text: Texts.t("devices")
                     font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
@@ -103,7 +105,7 @@ FocusScope {
                     onClicked: controller.load()
                     ToolTip.visible: refresh.hovered
                     ToolTip.delay: 400
-                    ToolTip.text: AppState.t("refresh")
+                    ToolTip.text: Texts.t("refresh")
                 }
             }
 
@@ -111,7 +113,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
-                text: AppState.t("devicesIntro")
+                text: Texts.t("devicesIntro")
                 color: AppColors.textSecondary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
@@ -137,7 +139,7 @@ FocusScope {
                 objectName: "emptyBox"
                 width: parent.width
                 height: emptyRow.implicitHeight + 40
-                visible: !controller.loading && controller.devices.length === 0
+                visible: !controller.loading && controller.devices.count === 0
                 radius: 16
                 color: "transparent"
                 border.width: 1
@@ -164,7 +166,7 @@ FocusScope {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
-                        text: controller.error.length > 0 ? controller.error : AppState.t("devicesEmpty")
+                        text: controller.error.length > 0 ? controller.error : Texts.t("devicesEmpty")
                         color: controller.error.length > 0 ? AppColors.danger : AppColors.textSecondary
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
@@ -173,12 +175,16 @@ FocusScope {
             }
 
             Repeater {
-                model: controller.loading ? [] : controller.devices
+                model: controller.loading ? null : controller.devices
 
                 GlassCard {
                     id: card
-                    required property var modelData
-                    objectName: "device-" + modelData.id
+                    required property string deviceId
+                    required property string label
+                    required property string icon
+                    required property string lastSeen
+                    required property bool isThisDevice
+                    objectName: "device-" + deviceId
                     width: column.width
                     height: deviceRow.implicitHeight + 2 * padding
                     padding: 16
@@ -190,7 +196,7 @@ FocusScope {
                         width: card.width
                         height: card.height
                         radius: 16
-                        visible: card.modelData.isThisDevice
+                        visible: card.isThisDevice
                         color: "transparent"
                         border.width: 1
                         border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.45)
@@ -212,8 +218,8 @@ FocusScope {
                                 width: 22
                                 height: 22
                                 sourceSize: Qt.size(22, 22)
-                                source: card.modelData.icon
-                                color: card.modelData.isThisDevice ? AppColors.accent
+                                source: card.icon
+                                color: card.isThisDevice ? AppColors.accent
                                                                    : AppColors.textSecondary
                             }
                         }
@@ -230,7 +236,7 @@ FocusScope {
                                     Layout.fillWidth: implicitWidth > width
                                     Layout.maximumWidth: implicitWidth
                                     horizontalAlignment: Text.AlignLeft
-                                    text: card.modelData.label
+                                    text: card.label
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     color: AppColors.textPrimary
@@ -239,7 +245,7 @@ FocusScope {
                                     font.weight: Font.DemiBold
                                 }
                                 Rectangle {
-                                    visible: card.modelData.isThisDevice
+                                    visible: card.isThisDevice
                                     Layout.preferredWidth: tag.implicitWidth + 14
                                     Layout.preferredHeight: tag.implicitHeight + 6
                                     radius: 8
@@ -248,7 +254,7 @@ FocusScope {
                                     Text {
                                         id: tag
                                         anchors.centerIn: parent
-                                        text: AppState.t("thisDevice")
+                                        text: Texts.t("thisDevice")
                                         color: AppColors.accentLight
                                         font.family: AppTheme.fontFamily
                                         font.pixelSize: 11
@@ -263,7 +269,7 @@ FocusScope {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 horizontalAlignment: Text.AlignLeft
-                                text: card.modelData.lastSeen
+                                text: card.lastSeen
                                 color: AppColors.textSecondary
                                 font.family: AppTheme.fontFamily
                                 font.pixelSize: 12
@@ -273,15 +279,15 @@ FocusScope {
                         AbstractButton {
                             id: signOut
                             objectName: "signOut"
-                            visible: !card.modelData.isThisDevice
+                            visible: !card.isThisDevice
                             leftPadding: 14
                             rightPadding: 14
                             topPadding: 9
                             bottomPadding: 9
                             hoverEnabled: true
                             focusPolicy: Qt.StrongFocus
-                            text: AppState.t("logout")
-                            onClicked: controller.askRevoke(card.modelData.id)
+                            text: Texts.t("logout")
+                            onClicked: controller.askRevoke(card.deviceId)
                             Keys.onReturnPressed: signOut.clicked()
                             Keys.onEnterPressed: signOut.clicked()
 
@@ -313,7 +319,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
-                text: AppState.t("devicesFootnote")
+                text: Texts.t("devicesFootnote")
                 color: AppColors.textMuted
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
@@ -324,7 +330,7 @@ FocusScope {
     AppDialog {
         id: confirm
         objectName: "confirmDialog"
-        title: AppState.t("signOutDevice")
+        title: Texts.t("signOutDevice")
         focus: true
         onOpened: confirmButton.forceActiveFocus()
         onClosed: controller.cancelRevoke()
@@ -356,7 +362,7 @@ FocusScope {
                     rightPadding: 18
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
-                    text: AppState.t("cancel")
+                    text: Texts.t("cancel")
                     onClicked: controller.cancelRevoke()
                     Keys.onReturnPressed: cancelButton.clicked()
                     Keys.onEnterPressed: cancelButton.clicked()
@@ -385,7 +391,7 @@ FocusScope {
                     rightPadding: 18
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
-                    text: AppState.t("logout")
+                    text: Texts.t("logout")
                     onClicked: controller.confirmRevoke()
                     Keys.onReturnPressed: confirmButton.clicked()
                     Keys.onEnterPressed: confirmButton.clicked()

@@ -2,14 +2,22 @@
 
 using namespace Qt::StringLiterals;
 
-DevicesController::DevicesController(QObject *parent) : QObject(parent) {}
+DevicesController::DevicesController(QObject *parent) : PageController(parent) {}
 
-void DevicesController::setState(AppState *state)
+void DevicesController::setService(DeviceService *service)
 {
-    if (m_state == state)
+    if (m_service == service)
         return;
-    m_state = state;
-    emit stateChanged();
+    m_service = service;
+    emit serviceChanged();
+}
+
+void DevicesController::setNotices(Notices *notices)
+{
+    if (m_notices == notices)
+        return;
+    m_notices = notices;
+    emit noticesChanged();
 }
 
 QString DevicesController::iconFor(const QString &platform)
@@ -24,19 +32,30 @@ QString DevicesController::iconFor(const QString &platform)
     return u"devices"_s;
 }
 
-QVariantList DevicesController::devices() const
+QVariantMap DevicesController::rowOf(const UserDevice &device, const QDateTime &now)
 {
-    QVariantList out;
-    if (!m_devices)
-        return out;
+    return {{u"deviceId"_s, device.id},
+            {u"label"_s, device.label},
+            {u"icon"_s, u"qrc:/icons/%1.svg"_s.arg(iconFor(device.platform))},
+            {u"lastSeen"_s, device.lastSeenLabel(now)},
+            {u"isThisDevice"_s, device.isThisDevice}};
+}
+
+void DevicesController::setDevices(std::optional<QList<UserDevice>> devices, const QString &error)
+{
+    const bool wasLoading = loading();
+    m_devices = std::move(devices);
+    QList<QVariantMap> rows;
     const QDateTime now = QDateTime::currentDateTime();
-    for (const UserDevice &device : *m_devices)
-        out.append(QVariantMap{{u"id"_s, device.id},
-                               {u"label"_s, device.label},
-                               {u"icon"_s, u"qrc:/icons/%1.svg"_s.arg(iconFor(device.platform))},
-                               {u"lastSeen"_s, device.lastSeenLabel(now)},
-                               {u"isThisDevice"_s, device.isThisDevice}});
-    return out;
+    for (const UserDevice &device : m_devices.value_or(QList<UserDevice>()))
+        rows.append(rowOf(device, now));
+    m_rows.setRows(rows);
+    if (wasLoading != loading())
+        emit loadingChanged();
+    if (m_error != error) {
+        m_error = error;
+        emit errorChanged();
+    }
 }
 
 void DevicesController::load()
@@ -46,28 +65,25 @@ void DevicesController::load()
 
 QCoro::Task<void> DevicesController::loadAsync()
 {
-    if (!m_state)
+    if (!m_service)
         co_return;
     const QPointer<DevicesController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<DeviceService> service = m_service;
     const quint64 generation = ++m_generation;
-    const QString unavailable = state->t(u"devicesUnavailable"_s);
-    m_error.clear();
-    m_devices.reset();
-    emit devicesChanged();
+    const QString unavailable = t(u"devicesUnavailable"_s);
+    setDevices(std::nullopt, {});
     QList<UserDevice> list;
     QString error;
     try {
-        const QList<UserDevice> listed = co_await state->devices().list();
+        const QList<UserDevice> listed = co_await service->list();
         list = listed;
     } catch (...) {
+        // Shown on the page, which offers to load again.
         error = unavailable;
     }
     if (!self || generation != m_generation) // closed, or a newer load runs
         co_return;
-    m_devices = list;
-    m_error = error;
-    emit devicesChanged();
+    setDevices(list, error);
 }
 
 const UserDevice *DevicesController::deviceById(const QString &id) const
@@ -84,9 +100,9 @@ const UserDevice *DevicesController::deviceById(const QString &id) const
 QString DevicesController::pendingText() const
 {
     const UserDevice *device = deviceById(m_pendingId);
-    if (!device || !m_state)
+    if (!device)
         return {};
-    return m_state->tr(u"signOutDeviceBody"_s, {{u"name"_s, device->label}});
+    return t(u"signOutDeviceBody"_s, {{u"name"_s, device->label}});
 }
 
 void DevicesController::setPending(const QString &id)
@@ -118,28 +134,33 @@ void DevicesController::confirmRevoke()
 QCoro::Task<void> DevicesController::confirmRevokeAsync()
 {
     const UserDevice *device = deviceById(m_pendingId);
-    if (!m_state || !device)
+    if (!m_service || !device)
         co_return;
     const QPointer<DevicesController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<DeviceService> service = m_service;
     const QString id = device->id;
     const QString label = device->label;
     setPending({});
     bool done = false;
     try {
-        co_await state->devices().revoke(id);
+        co_await service->revoke(id);
         done = true;
     } catch (...) {
+        // Told below as a notice; the device stays in the list.
     }
-    if (!self || !state)
+    if (!self)
         co_return;
     if (done) {
-        if (m_devices) {
-            m_devices->removeIf([&id](const UserDevice &d) { return d.id == id; });
-            emit devicesChanged();
+        for (qsizetype i = 0; m_devices && i < m_devices->size(); ++i) {
+            if (m_devices->at(i).id == id) {
+                m_devices->removeAt(i);
+                m_rows.removeAt(int(i));
+                break;
+            }
         }
-        emit state->notice(state->tr(u"signOutDeviceDone"_s, {{u"name"_s, label}}));
-    } else {
-        emit state->notice(state->t(u"somethingFailed"_s));
+        if (m_notices)
+            m_notices->show(t(u"signOutDeviceDone"_s, {{u"name"_s, label}}));
+    } else if (m_notices) {
+        m_notices->show(t(u"somethingFailed"_s));
     }
 }

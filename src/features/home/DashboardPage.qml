@@ -18,7 +18,9 @@ Item {
 
     DashboardController {
         id: dashboard
-        state: AppState
+        texts: Texts
+        learner: AppState.learner
+        courses: AppState.courses
     }
 
     Flickable {
@@ -74,7 +76,7 @@ Item {
                     objectName: "streakBadge"
                     streak: dashboard.streak
                     reached: dashboard.goalReached
-                    label: AppState.t("dashboardStreak")
+                    label: Texts.t("dashboardStreak")
                 }
             }
 
@@ -94,7 +96,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 10
                 Text {
-                    text: AppState.t("recentTopics")
+                    text: Texts.t("recentTopics")
                     color: AppColors.textPrimary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 16
@@ -102,7 +104,7 @@ Item {
                 }
                 Text {
                     visible: dashboard.recentTopics.length === 0
-                    text: AppState.t("noRecent")
+                    text: Texts.t("noRecent")
                     color: AppColors.textMuted
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
@@ -124,7 +126,7 @@ Item {
 
             Text {
                 Layout.topMargin: 6
-                text: AppState.t("startNew")
+                text: Texts.t("startNew")
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 20
@@ -140,7 +142,7 @@ Item {
 
             Text {
                 Layout.topMargin: 6
-                text: AppState.t("modules")
+                text: Texts.t("modules")
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 20

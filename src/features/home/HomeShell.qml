@@ -24,9 +24,9 @@ ParticleBackground {
     }
 
     readonly property var items: [
-        { label: AppState.t("projects"), glyph: RGlyph.Projects, available: shell.available(0) },
-        { label: AppState.t("modules"), glyph: RGlyph.Modules, available: shell.available(1) },
-        { label: AppState.t("profile"), glyph: RGlyph.Profile, available: shell.available(2) }
+        { label: Texts.t("projects"), glyph: RGlyph.Projects, available: shell.available(0) },
+        { label: Texts.t("modules"), glyph: RGlyph.Modules, available: shell.available(1) },
+        { label: Texts.t("profile"), glyph: RGlyph.Profile, available: shell.available(2) }
     ]
 
     Shortcut { sequence: "Ctrl+1"; onActivated: shell.select(0) }
@@ -138,8 +138,8 @@ ParticleBackground {
         height: 48
         onClicked: askDrawer.open()
         ToolTip.visible: hovered
-        ToolTip.text: AppState.t("askMorvik")
-        Accessible.name: AppState.t("askMorvik")
+        ToolTip.text: Texts.t("askMorvik")
+        Accessible.name: Texts.t("askMorvik")
         background: Rectangle {
             radius: width / 2
             color: AppColors.accent

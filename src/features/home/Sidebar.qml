@@ -68,7 +68,7 @@ Rectangle {
         NavTile {
             objectName: "askTile"
             Layout.fillWidth: true
-            label: AppState.t("askMorvik")
+            label: Texts.t("askMorvik")
             icon: "qrc:/icons/sparkle.svg"
             selected: root.shell.askOpen
             onActivated: root.shell.toggleAsk()

@@ -1,12 +1,13 @@
 #include "dashboard_controller.h"
 
+#include "follow.h"
 #include "glyphs.h"
 
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
-DashboardController::DashboardController(QObject *parent) : QObject(parent) {}
+DashboardController::DashboardController(QObject *parent) : PageController(parent) {}
 
 QString DashboardController::greetingKey(const QTime &time)
 {
@@ -17,18 +18,47 @@ QString DashboardController::greetingKey(const QTime &time)
     return u"greetingDay"_s;
 }
 
-void DashboardController::setState(AppState *state)
+void DashboardController::setLearner(LearnerState *learner)
 {
-    if (!followState(m_state, state, this, &DashboardController::changed))
+    if (!follow(m_learner, learner, this, &DashboardController::onProfileChanged,
+                &LearnerState::profileChanged))
         return;
-    emit stateChanged();
-    emit changed();
+    connect(learner, &LearnerState::deckChanged, this, &DashboardController::reviewsChanged);
+    emit learnerChanged();
+    onProfileChanged();
+    emit reviewsChanged();
+}
+
+void DashboardController::setCourses(CourseStore *courses)
+{
+    if (!follow(m_courses, courses, this, &DashboardController::topicsChanged,
+                &CourseStore::projectsChanged))
+        return;
+    emit coursesChanged();
+    emit topicsChanged();
+}
+
+void DashboardController::onProfileChanged()
+{
+    emit nameChanged();
+    emit figuresChanged();
+    emit topicsChanged();
+}
+
+void DashboardController::onLanguageChanged()
+{
+    emit greetingChanged();
+    emit figuresChanged();
+    emit reviewsChanged();
+    emit entriesChanged();
 }
 
 void DashboardController::setNow(const QDateTime &now)
 {
     m_now = now;
-    emit changed();
+    emit greetingChanged();
+    emit figuresChanged();
+    emit reviewsChanged();
 }
 
 QDateTime DashboardController::now() const
@@ -38,102 +68,96 @@ QDateTime DashboardController::now() const
 
 bool DashboardController::hasProfile() const
 {
-    return m_state && m_state->profile();
+    return m_learner && m_learner->profile();
 }
 
 QString DashboardController::greeting() const
 {
-    return m_state ? m_state->t(greetingKey(now().time())) : QString();
+    return t(greetingKey(now().time()));
 }
 
 QString DashboardController::displayName() const
 {
-    const QString name = hasProfile() ? m_state->profile()->name().trimmed() : QString();
+    const QString name = hasProfile() ? m_learner->profile()->name().trimmed() : QString();
     return name.isEmpty() ? u"Morvik"_s : name;
 }
 
 QString DashboardController::avatarLetter() const
 {
-    const QString name = hasProfile() ? m_state->profile()->name().trimmed() : QString();
+    const QString name = hasProfile() ? m_learner->profile()->name().trimmed() : QString();
     return name.isEmpty() ? u"M"_s : name.left(1).toUpper();
 }
 
 int DashboardController::streak() const
 {
-    return hasProfile() ? m_state->profile()->streak() : 0;
+    return hasProfile() ? m_learner->profile()->streak() : 0;
 }
 
 bool DashboardController::goalReached() const
 {
-    return hasProfile() && m_state->profile()->dailyGoalReached(now());
+    return hasProfile() && m_learner->profile()->dailyGoalReached(now());
 }
 
 double DashboardController::goalProgress() const
 {
-    return hasProfile() ? m_state->profile()->goalProgress(now()) : 0.0;
+    return hasProfile() ? m_learner->profile()->goalProgress(now()) : 0.0;
 }
 
 QString DashboardController::goalTitle() const
 {
-    if (!m_state)
-        return {};
-    return m_state->t(goalReached() ? u"goalReached"_s : u"dailyGoal"_s);
+    return t(goalReached() ? u"goalReached"_s : u"dailyGoal"_s);
 }
 
 QString DashboardController::goalFigure() const
 {
     if (!hasProfile())
         return {};
-    const UserProfile &p = *m_state->profile();
-    return u"%1 / %2 %3"_s.arg(p.xpToday(now())).arg(p.dailyGoal()).arg(m_state->t(u"xp"_s));
+    const UserProfile &p = *m_learner->profile();
+    return u"%1 / %2 %3"_s.arg(p.xpToday(now())).arg(p.dailyGoal()).arg(t(u"xp"_s));
 }
 
 QString DashboardController::levelLabel() const
 {
     if (!hasProfile())
         return {};
-    return m_state->t(u"level"_s) + u' ' + QString::number(m_state->profile()->level());
+    return t(u"level"_s) + u' ' + QString::number(m_learner->profile()->level());
 }
 
 double DashboardController::levelProgress() const
 {
-    return hasProfile() ? m_state->profile()->levelProgress() : 0.0;
+    return hasProfile() ? m_learner->profile()->levelProgress() : 0.0;
 }
 
 QString DashboardController::levelFigure() const
 {
     if (!hasProfile())
         return {};
-    const UserProfile &p = *m_state->profile();
+    const UserProfile &p = *m_learner->profile();
     return u"%1/%2"_s.arg(p.xpIntoLevel()).arg(p.xpPerLevel());
 }
 
 bool DashboardController::showReviewCard() const
 {
-    return m_state && m_state->srs().size() > 0;
+    return m_learner && m_learner->srs().size() > 0;
 }
 
 int DashboardController::dueCount() const
 {
-    return m_state ? m_state->srs().dueCount(now()) : 0;
+    return m_learner ? m_learner->srs().dueCount(now()) : 0;
 }
 
 QString DashboardController::reviewTitle() const
 {
-    if (!m_state)
-        return {};
     const int due = dueCount();
-    return due == 0 ? m_state->t(u"reviewsNone"_s)
-                    : QString::number(due) + u' ' + m_state->t(u"reviewsDue"_s);
+    return due == 0 ? t(u"reviewsNone"_s) : QString::number(due) + u' ' + t(u"reviewsDue"_s);
 }
 
 QString DashboardController::reviewLine() const
 {
-    if (!m_state)
+    if (!m_learner)
         return {};
-    return dueCount() == 0
-               ? QString::number(m_state->srs().size()) + u' ' + m_state->t(u"cardsInBox"_s)
-               : m_state->t(u"reviewsSub"_s);
+    return dueCount() == 0 ? QString::number(m_learner->srs().size()) + u' ' + t(u"cardsInBox"_s)
+                           : t(u"reviewsSub"_s);
 }
 
 QVariantList DashboardController::recentTopics() const
@@ -141,9 +165,10 @@ QVariantList DashboardController::recentTopics() const
     QVariantList out;
     if (!hasProfile())
         return out;
-    for (const QString &topic : m_state->profile()->recentTopics()) {
+    const auto projects = m_courses ? m_courses->projects() : QList<std::shared_ptr<Project>>();
+    for (const QString &topic : m_learner->profile()->recentTopics()) {
         bool hasCourse = false;
-        for (const auto &project : m_state->projects()) {
+        for (const auto &project : projects) {
             if (project->title == topic) {
                 hasCourse = true;
                 break;
@@ -162,8 +187,8 @@ QVariantList DashboardController::entries(const QList<std::pair<QString, int>> &
     for (const auto &[key, glyph] : defs) {
         // None of the entry pages is part of this build yet; they show, but do not open.
         out.append(QVariantMap{{u"key"_s, key},
-                               {u"title"_s, m_state ? m_state->t(key) : key},
-                               {u"desc"_s, m_state ? m_state->t(key + u"Desc"_s) : QString()},
+                               {u"title"_s, t(key)},
+                               {u"desc"_s, t(key + u"Desc"_s)},
                                {u"glyph"_s, glyph},
                                {u"enabled"_s, false}});
     }

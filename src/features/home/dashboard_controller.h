@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app_state.h"
+#include "course_store.h"
+#include "learner_state.h"
+#include "page_controller.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,34 +12,35 @@
 #include <QtQml/qqmlregistration.h>
 
 /// The learner's overview: greeting, streak, daily goal and level, due reviews, recent topics
-/// and the entry points. Figures follow the application state; the present is read when the
-/// state changes (tests set it).
-class DashboardController : public QObject
+/// and the entry points. Each group of figures says when it changes, so a change of the profile
+/// or of the language re-evaluates only what shows it; the present is read then (tests set it).
+class DashboardController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
-    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
-    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
-    Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
-    Q_PROPERTY(int streak READ streak NOTIFY changed)
-    Q_PROPERTY(bool goalReached READ goalReached NOTIFY changed)
-    Q_PROPERTY(double goalProgress READ goalProgress NOTIFY changed)
-    Q_PROPERTY(QString goalTitle READ goalTitle NOTIFY changed)
-    Q_PROPERTY(QString goalFigure READ goalFigure NOTIFY changed)
-    Q_PROPERTY(QString levelLabel READ levelLabel NOTIFY changed)
-    Q_PROPERTY(double levelProgress READ levelProgress NOTIFY changed)
-    Q_PROPERTY(QString levelFigure READ levelFigure NOTIFY changed)
-    Q_PROPERTY(bool showReviewCard READ showReviewCard NOTIFY changed)
-    Q_PROPERTY(int dueCount READ dueCount NOTIFY changed)
-    Q_PROPERTY(QString reviewTitle READ reviewTitle NOTIFY changed)
-    Q_PROPERTY(QString reviewLine READ reviewLine NOTIFY changed)
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
+    Q_PROPERTY(CourseStore *courses READ courses WRITE setCourses NOTIFY coursesChanged)
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY nameChanged)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY nameChanged)
+    Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY nameChanged)
+    Q_PROPERTY(int streak READ streak NOTIFY figuresChanged)
+    Q_PROPERTY(bool goalReached READ goalReached NOTIFY figuresChanged)
+    Q_PROPERTY(double goalProgress READ goalProgress NOTIFY figuresChanged)
+    Q_PROPERTY(QString goalTitle READ goalTitle NOTIFY figuresChanged)
+    Q_PROPERTY(QString goalFigure READ goalFigure NOTIFY figuresChanged)
+    Q_PROPERTY(QString levelLabel READ levelLabel NOTIFY figuresChanged)
+    Q_PROPERTY(double levelProgress READ levelProgress NOTIFY figuresChanged)
+    Q_PROPERTY(QString levelFigure READ levelFigure NOTIFY figuresChanged)
+    Q_PROPERTY(bool showReviewCard READ showReviewCard NOTIFY reviewsChanged)
+    Q_PROPERTY(int dueCount READ dueCount NOTIFY reviewsChanged)
+    Q_PROPERTY(QString reviewTitle READ reviewTitle NOTIFY reviewsChanged)
+    Q_PROPERTY(QString reviewLine READ reviewLine NOTIFY reviewsChanged)
     Q_PROPERTY(bool canStartReview READ canStartReview CONSTANT)
-    Q_PROPERTY(QVariantList recentTopics READ recentTopics NOTIFY changed)
-    Q_PROPERTY(QVariantList startModes READ startModes NOTIFY changed)
-    Q_PROPERTY(QVariantList modules READ modules NOTIFY changed)
+    Q_PROPERTY(QVariantList recentTopics READ recentTopics NOTIFY topicsChanged)
+    Q_PROPERTY(QVariantList startModes READ startModes NOTIFY entriesChanged)
+    Q_PROPERTY(QVariantList modules READ modules NOTIFY entriesChanged)
 
 public:
     explicit DashboardController(QObject *parent = nullptr);
@@ -45,8 +48,10 @@ public:
     /// "greetingMorning" before 11, "greetingEvening" from 18, else "greetingDay".
     static QString greetingKey(const QTime &time);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
+    CourseStore *courses() const { return m_courses; }
+    void setCourses(CourseStore *courses);
     /// The present the figures are read at; the clock when never set.
     void setNow(const QDateTime &now);
 
@@ -75,13 +80,26 @@ public:
     QVariantList modules() const;
 
 signals:
-    void stateChanged();
-    void changed();
+    void learnerChanged();
+    void coursesChanged();
+    /// The name and whether there is a profile.
+    void nameChanged();
+    void greetingChanged();
+    /// Streak, daily goal and level.
+    void figuresChanged();
+    void reviewsChanged();
+    void topicsChanged();
+    void entriesChanged();
+
+protected:
+    void onLanguageChanged() override;
 
 private:
     QDateTime now() const;
     QVariantList entries(const QList<std::pair<QString, int>> &defs) const;
+    void onProfileChanged();
 
-    QPointer<AppState> m_state;
+    QPointer<LearnerState> m_learner;
+    QPointer<CourseStore> m_courses;
     QDateTime m_now;
 };

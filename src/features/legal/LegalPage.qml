@@ -15,7 +15,7 @@ FocusScope {
 
     LegalController {
         id: controller
-        state: AppState
+        texts: Texts
     }
 
     Component {
@@ -80,7 +80,7 @@ FocusScope {
                 GradientText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: AppState.t("legal")
+                    text: Texts.t("legal")
                     font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }

@@ -33,15 +33,7 @@ QString legalHtml(const QString &plain)
     return html;
 }
 
-LegalController::LegalController(QObject *parent) : QObject(parent) {}
-
-void LegalController::setState(AppState *state)
-{
-    if (!followState(m_state, state, this, &LegalController::warningChanged))
-        return;
-    emit stateChanged();
-    emit warningChanged();
-}
+LegalController::LegalController(QObject *parent) : PageController(parent) {}
 
 QVariantList LegalController::documents() const
 {
@@ -67,7 +59,5 @@ QString LegalController::warning() const
     const int n = unfinishedCount();
     if (n == 0)
         return {};
-    const QVariantMap params{{u"n"_s, QString::number(n)}};
-    return m_state ? m_state->tr(u"legalNotReadyWarning"_s, params)
-                   : AppStrings().t(u"legalNotReadyWarning"_s, {{u"n"_s, QString::number(n)}});
+    return t(u"legalNotReadyWarning"_s, {{u"n"_s, QString::number(n)}});
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state.h"
+#include "page_controller.h"
 
 #include <QList>
 #include <QObject>
@@ -27,12 +27,11 @@ const QList<LegalDoc> &legalDocs();
 QString legalHtml(const QString &plain);
 
 /// The legal page: the documents and the warning about unfilled details.
-class LegalController : public QObject
+class LegalController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
     /// `id`, `title`, `body` (trimmed), `html` (the body as rich text with a line height of
     /// 1.6, which plain selectable text cannot have) and `unfinished`.
     Q_PROPERTY(QVariantList documents READ documents CONSTANT)
@@ -43,17 +42,13 @@ class LegalController : public QObject
 public:
     explicit LegalController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
-
     QVariantList documents() const;
     int unfinishedCount() const;
     QString warning() const;
 
 signals:
-    void stateChanged();
     void warningChanged();
 
-private:
-    QPointer<AppState> m_state;
+protected:
+    void onLanguageChanged() override { emit warningChanged(); }
 };

@@ -16,7 +16,7 @@ FocusScope {
 
     OnboardingController {
         id: controller
-        state: AppState
+        learner: AppState.learner
     }
 
     // Explicit start alignment, so that it follows the page's direction whatever the script.

@@ -13,17 +13,17 @@ OnboardingController::OnboardingController(QObject *parent) : QObject(parent)
     setLanguage(u"en"_s);
 }
 
-void OnboardingController::setState(AppState *state)
+void OnboardingController::setLearner(LearnerState *learner)
 {
-    if (m_state == state)
+    if (m_learner == learner)
         return;
-    m_state = state;
-    emit stateChanged();
-    if (!state || !state->profile())
+    m_learner = learner;
+    emit learnerChanged();
+    if (!learner || !learner->profile())
         return;
     // An interrupted onboarding may have stored a name already.
-    setName(state->profile()->name());
-    setLanguage(state->profile()->language());
+    setName(learner->profile()->name());
+    setLanguage(learner->profile()->language());
 }
 
 void OnboardingController::setName(const QString &name)
@@ -113,11 +113,10 @@ void OnboardingController::finish()
 
 QCoro::Task<void> OnboardingController::finishAsync()
 {
-    if (!m_state || m_finishing || m_name.trimmed().isEmpty() || m_learningStyle.isEmpty())
+    if (!m_learner || m_finishing || m_name.trimmed().isEmpty() || m_learningStyle.isEmpty())
         co_return;
     const QPointer<OnboardingController> self(this);
-    const QPointer<AppState> state = m_state;
-    AppState::ProfileUpdate update;
+    LearnerState::ProfileUpdate update;
     update.name = m_name.trimmed();
     update.language = m_language;
     update.learningStyle = m_learningStyle;
@@ -126,8 +125,9 @@ QCoro::Task<void> OnboardingController::finishAsync()
     setFinishing(true);
     bool saved = true;
     try {
-        co_await state->updateProfile(update);
+        co_await m_learner->updateProfile(update);
     } catch (...) {
+        // Shown below as the page's error; what was typed and chosen stays.
         saved = false;
     }
     if (!self) // the page was replaced meanwhile

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_state.h"
+#include "learner_state.h"
 #include "page_strings.h"
 
 #include <QCoroTask>
@@ -19,7 +19,7 @@ class OnboardingController : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
@@ -36,9 +36,9 @@ class OnboardingController : public QObject
 public:
     explicit OnboardingController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
+    LearnerState *learner() const { return m_learner; }
     /// Also fills in the profile's name and language, when there is a profile.
-    void setState(AppState *state);
+    void setLearner(LearnerState *learner);
     int step() const { return m_step; }
     QString name() const { return m_name; }
     void setName(const QString &name);
@@ -71,7 +71,7 @@ public:
     QCoro::Task<void> finishAsync();
 
 signals:
-    void stateChanged();
+    void learnerChanged();
     void stepChanged();
     void nameChanged();
     void languageChanged();
@@ -85,7 +85,7 @@ private:
     void setFinishing(bool finishing);
     void setError(const QString &error);
 
-    QPointer<AppState> m_state;
+    QPointer<LearnerState> m_learner;
     PageStrings m_strings;
     int m_step = 0;
     QString m_name;

@@ -18,7 +18,7 @@ Column {
     SectionHeader {
         id: header
         width: root.width
-        title: AppState.t("account")
+        title: Texts.t("account")
         onBackRequested: root.controller.back()
     }
 
@@ -92,7 +92,7 @@ Column {
                     bottomPadding: 8
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
-                    text: AppState.t("save")
+                    text: Texts.t("save")
                     onClicked: root.controller.openDialog("name")
                     Keys.onReturnPressed: edit.clicked()
                     Keys.onEnterPressed: edit.clicked()

@@ -10,7 +10,7 @@ AppDialog {
 
     required property ProfileController controller
 
-    title: AppState.t("deleteAccount")
+    title: Texts.t("deleteAccount")
     focus: true
     closePolicy: root.controller.busy ? Popup.NoAutoClose
                                       : Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -27,7 +27,7 @@ AppDialog {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
-            text: AppState.t("deleteAccountConfirm")
+            text: Texts.t("deleteAccountConfirm")
             color: AppColors.textSecondary
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
@@ -36,7 +36,7 @@ AppDialog {
             id: password
             objectName: "confirmPassword"
             width: parent.width
-            label: AppState.t("confirmPassword")
+            label: Texts.t("confirmPassword")
             echoMode: TextInput.Password
             onAccepted: root.controller.deleteAccount(password.text)
             KeyNavigation.tab: cancel
@@ -67,7 +67,7 @@ AppDialog {
                 id: cancel
                 objectName: "cancel"
                 enabled: !root.controller.busy
-                text: AppState.t("cancel")
+                text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
                 KeyNavigation.tab: remove
             }
@@ -76,7 +76,7 @@ AppDialog {
                 objectName: "delete"
                 danger: true
                 loading: root.controller.busy
-                text: AppState.t("delete")
+                text: Texts.t("delete")
                 onClicked: root.controller.deleteAccount(password.text)
                 KeyNavigation.tab: password
             }

@@ -18,7 +18,7 @@ Column {
     SectionHeader {
         id: header
         width: root.width
-        title: AppState.t("appearance")
+        title: Texts.t("appearance")
         onBackRequested: root.controller.back()
     }
 
@@ -146,7 +146,7 @@ Column {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: AppState.t("themeTitle")
+                text: Texts.t("themeTitle")
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
@@ -162,8 +162,8 @@ Column {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.fillHeight: true
-                    text: AppState.t("themeDark")
-                    subtitle: AppState.t("themeDarkSub")
+                    text: Texts.t("themeDark")
+                    subtitle: Texts.t("themeDarkSub")
                     active: !root.controller.lightMode
                     onClicked: root.controller.chooseTheme(false)
                 }
@@ -172,8 +172,8 @@ Column {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.fillHeight: true
-                    text: AppState.t("themeLight")
-                    subtitle: AppState.t("themeLightSub")
+                    text: Texts.t("themeLight")
+                    subtitle: Texts.t("themeLightSub")
                     lightPreview: true
                     active: root.controller.lightMode
                     onClicked: root.controller.chooseTheme(true)
@@ -195,7 +195,7 @@ Column {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: AppState.t("language")
+                text: Texts.t("language")
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15

@@ -17,7 +17,7 @@ Column {
     SectionHeader {
         id: header
         width: root.width
-        title: AppState.t("dailyGoal")
+        title: Texts.t("dailyGoal")
         onBackRequested: root.controller.back()
     }
 

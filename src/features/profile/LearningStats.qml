@@ -18,7 +18,9 @@ Column {
 
     LearningStatsController {
         id: stats
-        state: AppState
+        texts: Texts
+        learner: AppState.learner
+        courses: AppState.courses
     }
 
     component Heading: Text {
@@ -31,7 +33,7 @@ Column {
 
     Heading {
         width: root.width
-        text: AppState.t("statistics")
+        text: Texts.t("statistics")
     }
 
     GlassCard {
@@ -44,7 +46,7 @@ Column {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
-            text: AppState.t("noStatsYet")
+            text: Texts.t("noStatsYet")
             color: AppColors.textSecondary
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
@@ -166,7 +168,7 @@ Column {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
-                    text: AppState.t("last7Days")
+                    text: Texts.t("last7Days")
                     color: AppColors.textSecondary
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
@@ -236,7 +238,7 @@ Column {
 
         Heading {
             width: parent.width
-            text: AppState.t("badges")
+            text: Texts.t("badges")
         }
 
         Flow {

@@ -10,7 +10,7 @@ AppDialog {
 
     required property ProfileController controller
 
-    title: AppState.t("changeName")
+    title: Texts.t("changeName")
     focus: true
 
     onAboutToShow: {
@@ -28,7 +28,7 @@ AppDialog {
             id: field
             objectName: "nameField"
             width: parent.width
-            label: AppState.t("name")
+            label: Texts.t("name")
             inputMethodHints: Qt.ImhNoPredictiveText
             onAccepted: root.controller.saveName(field.text)
             KeyNavigation.tab: cancel
@@ -47,7 +47,7 @@ AppDialog {
             DialogButton {
                 id: cancel
                 objectName: "cancel"
-                text: AppState.t("cancel")
+                text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
                 KeyNavigation.tab: save
             }
@@ -55,7 +55,7 @@ AppDialog {
                 id: save
                 objectName: "save"
                 implicitHeight: 46
-                text: AppState.t("save")
+                text: Texts.t("save")
                 tapAction: () => root.controller.saveName(field.text)
                 KeyNavigation.tab: field
             }

@@ -10,7 +10,7 @@ AppDialog {
 
     required property ProfileController controller
 
-    title: AppState.t("changePassword")
+    title: Texts.t("changePassword")
     focus: true
     closePolicy: root.controller.busy ? Popup.NoAutoClose
                                       : Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -30,7 +30,7 @@ AppDialog {
             id: current
             objectName: "currentPassword"
             width: parent.width
-            label: AppState.t("currentPassword")
+            label: Texts.t("currentPassword")
             echoMode: TextInput.Password
             onAccepted: next.forceActiveFocus()
             KeyNavigation.tab: next
@@ -39,7 +39,7 @@ AppDialog {
             id: next
             objectName: "newPassword"
             width: parent.width
-            label: AppState.t("newPassword")
+            label: Texts.t("newPassword")
             echoMode: TextInput.Password
             onAccepted: root.controller.changePassword(current.text, next.text)
             KeyNavigation.tab: cancel
@@ -70,7 +70,7 @@ AppDialog {
                 id: cancel
                 objectName: "cancel"
                 enabled: !root.controller.busy
-                text: AppState.t("cancel")
+                text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
                 KeyNavigation.tab: save
             }
@@ -78,7 +78,7 @@ AppDialog {
                 id: save
                 objectName: "save"
                 implicitHeight: 46
-                text: AppState.t("save")
+                text: Texts.t("save")
                 loading: root.controller.busy
                 tapAction: () => root.controller.changePassword(current.text, next.text)
                 KeyNavigation.tab: current

@@ -22,7 +22,11 @@ FocusScope {
 
     ProfileController {
         id: controller
-        state: AppState
+        texts: Texts
+        learner: AppState.learner
+        auth: AppState.auth
+        db: AppState.db
+        onSignOutRequested: AppState.signOut()
         onPageRequested: page => {
             if (page === "devices")
                 Nav.push(devicesPage)
@@ -131,7 +135,7 @@ FocusScope {
                     GradientText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: AppState.t("settings")
+                        text: Texts.t("settings")
                         font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 26,
                                         weight: Font.ExtraBold, letterSpacing: -0.5 })
                     }
@@ -240,8 +244,8 @@ FocusScope {
                     tint: AppColors.danger
                     titleColor: AppColors.danger
                     chevron: false
-                    text: AppState.t("logout")
-                    subtitle: AppState.t("logoutSub")
+                    text: Texts.t("logout")
+                    subtitle: Texts.t("logoutSub")
                     onClicked: controller.activate("logout")
                 }
             }

@@ -48,7 +48,7 @@ Column {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: AppState.t("settings")
+                text: Texts.t("settings")
                 color: AppColors.accentLight
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

@@ -16,7 +16,7 @@ Column {
     SectionHeader {
         id: header
         width: root.width
-        title: AppState.t("security")
+        title: Texts.t("security")
         onBackRequested: root.controller.back()
     }
 
@@ -25,7 +25,7 @@ Column {
         width: root.width
         iconSource: "qrc:/icons/lock.svg"
         tint: AppColors.accent
-        text: AppState.t("changePassword")
+        text: Texts.t("changePassword")
         onClicked: root.controller.openDialog("password")
     }
 
@@ -35,7 +35,7 @@ Column {
         iconSource: "qrc:/icons/delete.svg"
         tint: AppColors.danger
         titleColor: AppColors.danger
-        text: AppState.t("deleteAccount")
+        text: Texts.t("deleteAccount")
         onClicked: root.controller.openDialog("delete")
     }
 }

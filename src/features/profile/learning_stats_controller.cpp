@@ -1,26 +1,38 @@
 #include "learning_stats_controller.h"
 
+#include "follow.h"
+
 using namespace Qt::StringLiterals;
 
-LearningStatsController::LearningStatsController(QObject *parent) : QObject(parent) {}
+LearningStatsController::LearningStatsController(QObject *parent) : PageController(parent) {}
 
-void LearningStatsController::setState(AppState *state)
+void LearningStatsController::setLearner(LearnerState *learner)
 {
-    if (!followState(m_state, state, this, &LearningStatsController::recompute))
+    if (!follow(m_learner, learner, this, &LearningStatsController::recompute,
+                &LearnerState::profileChanged, &LearnerState::deckChanged))
         return;
-    if (m_state && m_state->hasProfile() && !m_state->projectsLoaded())
-        m_state->loadProjects();
+    emit learnerChanged();
     recompute();
-    emit stateChanged();
+}
+
+void LearningStatsController::setCourses(CourseStore *courses)
+{
+    if (!follow(m_courses, courses, this, &LearningStatsController::recompute,
+                &CourseStore::projectsChanged))
+        return;
+    if (courses && !courses->loaded())
+        courses->load();
+    emit coursesChanged();
+    recompute();
 }
 
 void LearningStatsController::recompute()
 {
-    m_hasProfile = m_state && m_state->profile().has_value();
+    m_hasProfile = m_learner && m_learner->profile().has_value();
     if (m_hasProfile)
-        m_figures = LearningFigureRules::compute(*m_state->profile(), m_state->vocabCount(),
-                                                 m_state->srs().size(),
-                                                 QDateTime::currentDateTime(), m_state->lang());
+        m_figures = LearningFigureRules::compute(
+            *m_learner->profile(), m_courses ? m_courses->vocabCount() : 0, m_learner->srs().size(),
+            QDateTime::currentDateTime(), lang());
     else
         m_figures = {};
     emit figuresChanged();
@@ -28,18 +40,17 @@ void LearningStatsController::recompute()
 
 QString LearningStatsController::levelText() const
 {
-    return (m_state ? m_state->t(u"level"_s) : u"Level"_s) + u' ' +
-           QString::number(m_figures.level);
+    return t(u"level"_s) + u' ' + QString::number(m_figures.level);
 }
 
 QString LearningStatsController::xpText() const
 {
-    return QString::number(m_figures.xp) + u' ' + (m_state ? m_state->t(u"xp"_s) : u"XP"_s);
+    return QString::number(m_figures.xp) + u' ' + t(u"xp"_s);
 }
 
 QVariantList LearningStatsController::figures() const
 {
-    if (!m_state)
+    if (!m_hasProfile)
         return {};
     const QList<std::pair<QString, QString>> tiles{
         {u"dashboardStreak"_s, QString::number(m_figures.streak)},
@@ -51,8 +62,7 @@ QVariantList LearningStatsController::figures() const
     };
     QVariantList out;
     for (const auto &[key, value] : tiles)
-        out.append(
-            QVariantMap{{u"key"_s, key}, {u"label"_s, m_state->t(key)}, {u"value"_s, value}});
+        out.append(QVariantMap{{u"key"_s, key}, {u"label"_s, t(key)}, {u"value"_s, value}});
     return out;
 }
 

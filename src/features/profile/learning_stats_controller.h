@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app_state.h"
+#include "course_store.h"
+#include "learner_state.h"
 #include "learning_figures.h"
+#include "page_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,13 +11,15 @@
 #include <QtQml/qqmlregistration.h>
 
 /// The statistics block of the profile page: level, six figures, the last seven days and the
-/// badges of the signed-in learner, recomputed whenever the state changes.
-class LearningStatsController : public QObject
+/// badges of the signed-in learner, recomputed when the profile, the deck, the courses or the
+/// language change.
+class LearningStatsController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
+    Q_PROPERTY(CourseStore *courses READ courses WRITE setCourses NOTIFY coursesChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY figuresChanged)
     Q_PROPERTY(bool hasAnswers READ hasAnswers NOTIFY figuresChanged)
     Q_PROPERTY(QString levelText READ levelText NOTIFY figuresChanged)
@@ -28,9 +32,11 @@ class LearningStatsController : public QObject
 public:
     explicit LearningStatsController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    /// Also asks the state to load the courses once, for the vocabulary count.
-    void setState(AppState *state);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
+    CourseStore *courses() const { return m_courses; }
+    /// Also loads the courses once, for the vocabulary count.
+    void setCourses(CourseStore *courses);
 
     bool hasProfile() const { return m_hasProfile; }
     bool hasAnswers() const { return m_figures.hasAnswers; }
@@ -50,13 +56,18 @@ public:
     const LearningFigures &current() const { return m_figures; }
 
 signals:
-    void stateChanged();
+    void learnerChanged();
+    void coursesChanged();
     void figuresChanged();
+
+protected:
+    void onLanguageChanged() override { recompute(); }
 
 private:
     void recompute();
 
-    QPointer<AppState> m_state;
+    QPointer<LearnerState> m_learner;
+    QPointer<CourseStore> m_courses;
     bool m_hasProfile = false;
     LearningFigures m_figures;
 };

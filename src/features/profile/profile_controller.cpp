@@ -1,6 +1,7 @@
 #include "profile_controller.h"
 
 #include "app_colors.h"
+#include "follow.h"
 #include "l10n/languages.h"
 
 #include <QColor>
@@ -20,45 +21,57 @@ QString icon(const QString &name)
 
 } // namespace
 
-ProfileController::ProfileController(QObject *parent) : QObject(parent)
+ProfileController::ProfileController(QObject *parent) : PageController(parent)
 {
     // Some row colours come from the palette.
     connect(AppColors::instance(), &AppColors::paletteChanged, this,
             &ProfileController::categoriesChanged);
 }
 
-void ProfileController::setState(AppState *state)
+void ProfileController::setLearner(LearnerState *learner)
 {
-    if (!followState(m_state, state, this, &ProfileController::onStateChanged))
+    if (!follow(m_learner, learner, this, &ProfileController::onProfileChanged,
+                &LearnerState::profileChanged))
         return;
-    emit stateChanged();
-    onStateChanged();
+    emit learnerChanged();
+    onProfileChanged();
 }
 
-void ProfileController::onStateChanged()
+void ProfileController::setAuth(AuthService *auth)
+{
+    if (m_auth == auth)
+        return;
+    m_auth = auth;
+    emit authChanged();
+}
+
+void ProfileController::setDb(FirestoreService *db)
+{
+    if (m_db == db)
+        return;
+    m_db = db;
+    emit dbChanged();
+}
+
+void ProfileController::onProfileChanged()
 {
     emit profileChanged();
     emit categoriesChanged();
 }
 
-QString ProfileController::lang() const
-{
-    return m_state ? m_state->lang() : u"en"_s;
-}
-
 bool ProfileController::hasProfile() const
 {
-    return m_state && m_state->profile().has_value();
+    return m_learner && m_learner->profile().has_value();
 }
 
 QString ProfileController::name() const
 {
-    return hasProfile() ? m_state->profile()->name() : QString();
+    return hasProfile() ? m_learner->profile()->name() : QString();
 }
 
 QString ProfileController::email() const
 {
-    return hasProfile() ? m_state->profile()->email() : QString();
+    return hasProfile() ? m_learner->profile()->email() : QString();
 }
 
 QString ProfileController::displayName() const
@@ -81,10 +94,8 @@ QString ProfileController::avatarLetter() const
 
 QVariantList ProfileController::categories() const
 {
-    if (!m_state)
-        return {};
-    const QString goal = u"%1 %2 %3"_s.arg(QString::number(dailyGoal()), m_state->t(u"xp"_s),
-                                           m_state->t(u"perDay"_s));
+    const QString goal =
+        u"%1 %2 %3"_s.arg(QString::number(dailyGoal()), t(u"xp"_s), t(u"perDay"_s));
     struct Row
     {
         QString id;
@@ -94,40 +105,36 @@ QVariantList ProfileController::categories() const
         QString subtitle;
     };
     const QList<Row> rows{
-        {u"account"_s, QColor::fromRgba(0xFF4A78C8), u"person"_s, u"account"_s,
-         m_state->t(u"accountSub"_s)},
+        {u"account"_s, QColor::fromRgba(0xFF4A78C8), u"person"_s, u"account"_s, t(u"accountSub"_s)},
         {u"goal"_s, AppColors::warning(), u"flag"_s, u"dailyGoal"_s, goal},
         {u"design"_s, QColor::fromRgba(0xFF9B7BD4), u"palette"_s, u"appearance"_s,
-         m_state->t(u"appearanceSub"_s)},
-        {u"devices"_s, AppColors::accent(), u"devices"_s, u"devices"_s,
-         m_state->t(u"devicesSub"_s)},
+         t(u"appearanceSub"_s)},
+        {u"devices"_s, AppColors::accent(), u"devices"_s, u"devices"_s, t(u"devicesSub"_s)},
         {u"security"_s, QColor::fromRgba(0xFF5FA97A), u"shield"_s, u"security"_s,
-         m_state->t(u"securitySub"_s)},
+         t(u"securitySub"_s)},
         {u"support"_s, QColor::fromRgba(0xFF4AA8C4), u"support-agent"_s, u"support"_s,
-         m_state->t(u"supportSub"_s)},
-        {u"legal"_s, AppColors::textSecondary(), u"gavel"_s, u"legal"_s, m_state->t(u"legalSub"_s)},
+         t(u"supportSub"_s)},
+        {u"legal"_s, AppColors::textSecondary(), u"gavel"_s, u"legal"_s, t(u"legalSub"_s)},
     };
     QVariantList out;
     for (const Row &row : rows)
         out.append(QVariantMap{{u"id"_s, row.id},
                                {u"icon"_s, icon(row.icon)},
                                {u"color"_s, row.color},
-                               {u"title"_s, m_state->t(row.title)},
+                               {u"title"_s, t(row.title)},
                                {u"subtitle"_s, row.subtitle}});
     return out;
 }
 
 QVariantList ProfileController::goals() const
 {
-    if (!m_state)
-        return {};
     const QStringList keys{u"goalCasual"_s, u"goalRegular"_s, u"goalSerious"_s, u"goalIntense"_s};
     QVariantList out;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const int value = kGoals[i];
         out.append(QVariantMap{{u"value"_s, value},
-                               {u"label"_s, m_state->t(keys.at(i))},
-                               {u"points"_s, u"%1 %2"_s.arg(value).arg(m_state->t(u"xp"_s))},
+                               {u"label"_s, t(keys.at(i))},
+                               {u"points"_s, u"%1 %2"_s.arg(value).arg(t(u"xp"_s))},
                                {u"selected"_s, value == dailyGoal()}});
     }
     return out;
@@ -135,12 +142,12 @@ QVariantList ProfileController::goals() const
 
 int ProfileController::dailyGoal() const
 {
-    return hasProfile() ? m_state->profile()->dailyGoal() : UserProfile::kDefaultDailyGoal;
+    return hasProfile() ? m_learner->profile()->dailyGoal() : UserProfile::kDefaultDailyGoal;
 }
 
 bool ProfileController::lightMode() const
 {
-    return m_state && m_state->lightMode();
+    return m_learner && m_learner->lightMode();
 }
 
 QVariantList ProfileController::languages() const
@@ -154,7 +161,7 @@ QVariantList ProfileController::languages() const
 
 int ProfileController::languageIndex() const
 {
-    const QString code = hasProfile() ? m_state->profile()->language() : QString();
+    const QString code = hasProfile() ? m_learner->profile()->language() : QString();
     for (qsizetype i = 0; i < kLanguages.size(); ++i) {
         if (kLanguages.at(i).code == code)
             return int(i);
@@ -188,14 +195,14 @@ void ProfileController::activate(const QString &id)
 
 void ProfileController::chooseGoal(int goal)
 {
-    if (m_state)
-        m_state->setDailyGoal(goal);
+    if (m_learner)
+        m_learner->setDailyGoal(goal);
 }
 
 void ProfileController::chooseTheme(bool light)
 {
-    if (m_state)
-        m_state->setLightMode(light);
+    if (m_learner)
+        m_learner->setLightMode(light);
 }
 
 void ProfileController::chooseLanguage(const QString &code)
@@ -205,30 +212,26 @@ void ProfileController::chooseLanguage(const QString &code)
 
 QCoro::Task<void> ProfileController::chooseLanguageAsync(QString code)
 {
-    if (!hasProfile() || code.isEmpty() || m_state->profile()->language() == code)
+    if (!hasProfile() || code.isEmpty() || m_learner->profile()->language() == code)
         co_return;
-    AppState::ProfileUpdate change;
+    LearnerState::ProfileUpdate change;
     change.language = code;
     co_await update(change);
 }
 
 void ProfileController::logout()
 {
-    if (m_state)
-        m_state->logout();
+    emit signOutRequested();
 }
 
-QCoro::Task<void> ProfileController::update(AppState::ProfileUpdate change)
+QCoro::Task<void> ProfileController::update(LearnerState::ProfileUpdate change)
 {
-    const QPointer<AppState> state = m_state;
-    // The state replaces the profile before it starts writing, but tells its views only once
-    // the write is done; telling them now lets the page follow at once.
-    QCoro::Task<void> write = state->updateProfile(change);
-    emit state->changed();
+    if (!m_learner)
+        co_return;
     try {
-        co_await std::move(write);
+        co_await m_learner->updateProfile(change, LearnerState::Announce::beforeWrite);
     } catch (...) {
-        // The new value stays in memory; it is written with the next change.
+        // The new value stays in memory and is written with the next change of the profile.
     }
 }
 
@@ -257,9 +260,9 @@ QCoro::Task<void> ProfileController::saveNameAsync(QString text)
 {
     closeDialog();
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !hasProfile() || trimmed == m_state->profile()->name())
+    if (trimmed.isEmpty() || !hasProfile() || trimmed == m_learner->profile()->name())
         co_return;
-    AppState::ProfileUpdate change;
+    LearnerState::ProfileUpdate change;
     change.name = trimmed;
     co_await update(change);
 }
@@ -271,16 +274,16 @@ void ProfileController::changePassword(const QString &current, const QString &ne
 
 QCoro::Task<void> ProfileController::changePasswordAsync(QString current, QString next)
 {
-    if (!m_state || m_busy)
+    if (!m_auth || m_busy)
         co_return;
     const QPointer<ProfileController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<AuthService> auth = m_auth;
     const QString language = lang();
     setBusy(true);
     setDialogError({});
     QString failure;
     try {
-        co_await state->auth().changePassword(current, next);
+        co_await auth->changePassword(current, next);
     } catch (...) {
         failure = AuthService::friendlyError(std::current_exception(), language);
     }
@@ -296,23 +299,24 @@ void ProfileController::deleteAccount(const QString &password)
 
 QCoro::Task<void> ProfileController::deleteAccountAsync(QString password)
 {
-    if (!hasProfile() || m_busy)
+    if (!hasProfile() || !m_auth || !m_db || m_busy)
         co_return;
     const QPointer<ProfileController> self(this);
-    const QPointer<AppState> state = m_state;
-    const QString uid = state->profile()->id();
+    const QPointer<AuthService> auth = m_auth;
+    const QPointer<FirestoreService> db = m_db;
+    const QString uid = m_learner->profile()->id();
     const QString language = lang();
     setBusy(true);
     setDialogError({});
     QString failure;
     try {
-        co_await state->auth().reauthenticate(password);
-        if (!state)
+        co_await auth->reauthenticate(password);
+        if (!db)
             co_return;
-        co_await state->db().deleteUserData(uid);
-        if (!state)
+        co_await db->deleteUserData(uid);
+        if (!auth)
             co_return;
-        co_await state->auth().deleteAccount();
+        co_await auth->deleteAccount();
     } catch (...) {
         failure = AuthService::friendlyError(std::current_exception(), language);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "app_state.h"
+#include "auth_service.h"
+#include "firestore_service.h"
+#include "learner_state.h"
+#include "page_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -12,12 +15,14 @@
 /// The learner's settings centre: the category list and the four detail views (account, daily
 /// goal, appearance and language, security) with their dialogs. Devices, support and the legal
 /// documents are pages of their own, asked for with `pageRequested`.
-class ProfileController : public QObject
+class ProfileController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
+    Q_PROPERTY(AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
+    Q_PROPERTY(FirestoreService *db READ db WRITE setDb NOTIFY dbChanged)
     /// "" for the category list, else "account", "goal", "design" or "security".
     Q_PROPERTY(QString section READ section NOTIFY sectionChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
@@ -43,8 +48,12 @@ public:
 
     explicit ProfileController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
+    AuthService *auth() const { return m_auth; }
+    void setAuth(AuthService *auth);
+    FirestoreService *db() const { return m_db; }
+    void setDb(FirestoreService *db);
 
     QString section() const { return m_section; }
     bool hasProfile() const;
@@ -99,7 +108,6 @@ public:
     QCoro::Task<void> deleteAccountAsync(QString password);
 
 signals:
-    void stateChanged();
     void sectionChanged();
     void profileChanged();
     void categoriesChanged();
@@ -108,19 +116,28 @@ signals:
     void dialogErrorChanged();
     /// "devices", "support" or "legal".
     void pageRequested(const QString &page);
+    /// The learner asked to sign out; whoever owns the session does it.
+    void signOutRequested();
+    void learnerChanged();
+    void authChanged();
+    void dbChanged();
+
+protected:
+    void onLanguageChanged() override { onProfileChanged(); }
 
 private:
-    void onStateChanged();
+    void onProfileChanged();
     void setDialog(const QString &dialog);
     void setBusy(bool busy);
     void setDialogError(const QString &error);
     /// Ends a dialog's action: closes it, or keeps it open with the failure.
     void finishDialog(const QString &failure);
-    QString lang() const;
-    /// Writes a profile change; the views re-read at once rather than after the write.
-    QCoro::Task<void> update(AppState::ProfileUpdate change);
+    /// Writes a profile change; the views follow at once rather than after the write.
+    QCoro::Task<void> update(LearnerState::ProfileUpdate change);
 
-    QPointer<AppState> m_state;
+    QPointer<LearnerState> m_learner;
+    QPointer<AuthService> m_auth;
+    QPointer<FirestoreService> m_db;
     QString m_section;
     QString m_dialog;
     bool m_busy = false;

@@ -12,7 +12,8 @@ FocusScope {
 
     // The runner hands in a controller holding its outcome; alone, the page makes its own.
     property SessionCompleteController controller: SessionCompleteController {
-        state: AppState
+        texts: Texts
+        learner: AppState.learner
     }
 
     signal closed(bool again)
@@ -159,7 +160,7 @@ FocusScope {
             GradientText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: AppState.t("sessionDone")
+                text: Texts.t("sessionDone")
                 font: AppTheme.displaySmall
             }
             Text {
@@ -179,7 +180,7 @@ FocusScope {
                 Tile {
                     objectName: "xpTile"
                     width: (parent.width - parent.spacing) / 2
-                    label: AppState.t("xpEarned")
+                    label: Texts.t("xpEarned")
 
                     Figure {
                         id: xpFigure
@@ -210,7 +211,7 @@ FocusScope {
                 Tile {
                     objectName: "accuracyTile"
                     width: (parent.width - parent.spacing) / 2
-                    label: AppState.t("accuracy")
+                    label: Texts.t("accuracy")
 
                     ProgressRing {
                         id: ring
@@ -240,7 +241,7 @@ FocusScope {
                 Tile {
                     objectName: "streakTile"
                     width: (parent.width - parent.spacing) / 2
-                    label: AppState.t("dashboardStreak")
+                    label: Texts.t("dashboardStreak")
                     highlighted: root.controller.goalReached
                     glowColor: AppColors.warning
 
@@ -262,7 +263,7 @@ FocusScope {
                 Tile {
                     objectName: "levelTile"
                     width: (parent.width - parent.spacing) / 2
-                    label: AppState.t("level")
+                    label: Texts.t("level")
                     highlighted: root.controller.levelUp
 
                     Row {
@@ -291,14 +292,14 @@ FocusScope {
             Banner {
                 objectName: "goalBanner"
                 visible: root.controller.goalBanner
-                text: AppState.t("goalReached")
+                text: Texts.t("goalReached")
                 iconSource: "qrc:/icons/flag.svg"
                 tint: AppColors.success
             }
             Banner {
                 objectName: "streakSavedBanner"
                 visible: root.controller.streakSavedBanner
-                text: AppState.t("streakSaved")
+                text: Texts.t("streakSaved")
                 iconSource: "qrc:/icons/flame.svg"
                 tint: AppColors.warning
             }
@@ -308,7 +309,7 @@ FocusScope {
                 width: parent.width
                 visible: root.controller.badges.length > 0
                 topPadding: 6
-                text: AppState.t("newBadges")
+                text: Texts.t("newBadges")
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textPrimary
                 font: AppTheme.titleLarge
@@ -389,7 +390,7 @@ FocusScope {
                 objectName: "continue"
                 expand: true
                 focus: true
-                text: AppState.t("continue")
+                text: Texts.t("continue")
                 tapAction: () => root.close(false)
             }
 
@@ -402,7 +403,7 @@ FocusScope {
                 rightPadding: 20
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
-                text: AppState.t("again")
+                text: Texts.t("again")
                 onClicked: root.close(true)
                 Keys.onReturnPressed: root.close(true)
                 Keys.onSpacePressed: root.close(true)

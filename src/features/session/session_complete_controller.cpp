@@ -1,18 +1,20 @@
 #include "session_complete_controller.h"
 
+#include "follow.h"
+
 using namespace Qt::StringLiterals;
 
-SessionCompleteController::SessionCompleteController(QObject *parent) : QObject(parent)
+SessionCompleteController::SessionCompleteController(QObject *parent) : PageController(parent)
 {
     refresh();
 }
 
-void SessionCompleteController::setState(AppState *state)
+void SessionCompleteController::setLearner(LearnerState *learner)
 {
-    // The language and the day's points may change while the page is open.
-    if (!followState(m_state, state, this, &SessionCompleteController::refresh))
+    if (!follow(m_learner, learner, this, &SessionCompleteController::refresh,
+                &LearnerState::profileChanged))
         return;
-    emit stateChanged();
+    emit learnerChanged();
     refresh();
 }
 
@@ -32,58 +34,20 @@ QVariantList SessionCompleteController::badges() const
     return list;
 }
 
-SessionResult SessionCompleteController::practiceResult(int right, int wrong)
-{
-    SessionResult result;
-    result.completed = true;
-    for (int i = 0; i < right + wrong; ++i) {
-        const Exercise exercise =
-            Exercise::build(u"practice"_s, ExerciseType::flashcard, u"Frage %1"_s.arg(i + 1),
-                            u"Antwort %1"_s.arg(i + 1));
-        result.results.append({exercise, i < right});
-    }
-    return result;
-}
-
-void SessionCompleteController::setSample(const QVariantMap &sample)
-{
-    SessionOutcome outcome;
-    outcome.result =
-        practiceResult(sample.value(u"right"_s).toInt(), sample.value(u"wrong"_s).toInt());
-    outcome.xpGained = sample.value(u"xpGained"_s).toInt();
-    outcome.level = sample.value(u"level"_s, 1).toInt();
-    outcome.levelUp = sample.value(u"levelUp"_s).toBool();
-    outcome.streak = sample.value(u"streak"_s).toInt();
-    outcome.goalReached = sample.value(u"goalReached"_s).toBool();
-    outcome.freezeUsed = sample.value(u"freezeUsed"_s).toBool();
-    for (const QString &id : sample.value(u"badges"_s).toStringList()) {
-        if (const Achievement *a = achievementById(id))
-            outcome.newAchievements.append(*a);
-    }
-    setOutcome(outcome);
-}
-
-void SessionCompleteController::book(int right, int wrong)
-{
-    bookAsync(practiceResult(right, wrong));
-}
-
 QCoro::Task<void> SessionCompleteController::bookAsync(SessionResult result)
 {
-    if (!m_state)
+    if (!m_learner)
         co_return;
     const QPointer<SessionCompleteController> self(this);
-    const QPointer<AppState> state = m_state;
-    const SessionOutcome outcome = co_await state->finishSession(result);
+    const SessionOutcome outcome = co_await m_learner->finishSession(result);
     if (self)
         setOutcome(outcome);
 }
 
 void SessionCompleteController::refresh()
 {
-    const AppStrings strings = m_state ? m_state->s() : AppStrings();
     const std::optional<UserProfile> profile =
-        m_state ? m_state->profile() : std::optional<UserProfile>();
-    m_figures = sessionFigures(m_outcome, profile, strings, QDateTime::currentDateTime());
+        m_learner ? m_learner->profile() : std::optional<UserProfile>();
+    m_figures = sessionFigures(m_outcome, profile, strings(), QDateTime::currentDateTime());
     emit figuresChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app_state.h"
+#include "learner_state.h"
+#include "page_controller.h"
 #include "session_figures.h"
 
 #include <QCoroTask>
@@ -14,12 +15,12 @@
 
 /// The session-complete page's state: one booked session's outcome and the figures shown for it
 /// in the learner's language. The runner hands the outcome over with `setOutcome`.
-class SessionCompleteController : public QObject
+class SessionCompleteController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(bool perfect READ perfect NOTIFY figuresChanged)
     Q_PROPERTY(QString score READ score NOTIFY figuresChanged)
     Q_PROPERTY(int xpGained READ xpGained NOTIFY figuresChanged)
@@ -39,8 +40,9 @@ class SessionCompleteController : public QObject
 public:
     explicit SessionCompleteController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    LearnerState *learner() const { return m_learner; }
+    /// The day's points and the language may change while the page is open.
+    void setLearner(LearnerState *learner);
 
     const SessionOutcome &outcome() const { return m_outcome; }
     void setOutcome(const SessionOutcome &outcome);
@@ -61,25 +63,20 @@ public:
     QString xpToGoal() const { return m_figures.xpToGoal; }
     QVariantList badges() const;
 
-    /// An outcome given field by field, without booking anything (screenshots, view tests):
-    /// right, wrong, xpGained, level, levelUp, streak, goalReached, freezeUsed and badges (ids).
-    Q_INVOKABLE void setSample(const QVariantMap &sample);
-    /// Books a session of `right` right and `wrong` wrong answers through the application
-    /// state and shows its outcome.
-    Q_INVOKABLE void book(int right, int wrong);
+    /// Books a finished session for the learner and shows its outcome.
     QCoro::Task<void> bookAsync(SessionResult result);
 
-    /// A session of practice answers, the right ones first.
-    static SessionResult practiceResult(int right, int wrong);
-
 signals:
-    void stateChanged();
+    void learnerChanged();
     void figuresChanged();
+
+protected:
+    void onLanguageChanged() override { refresh(); }
 
 private:
     void refresh();
 
-    QPointer<AppState> m_state;
+    QPointer<LearnerState> m_learner;
     SessionOutcome m_outcome;
     SessionFigures m_figures;
 };

@@ -16,7 +16,9 @@ FocusScope {
 
     SupportController {
         id: controller
-        state: AppState
+        texts: Texts
+        orchestra: AppState.orchestra
+        learner: AppState.learner
     }
 
     FileDialog {
@@ -83,7 +85,7 @@ FocusScope {
                 GradientText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: AppState.t("support")
+                    text: Texts.t("support")
                     font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
@@ -93,7 +95,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
-                text: AppState.t("supportIntro")
+                text: Texts.t("supportIntro")
                 color: AppColors.textSecondary
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
@@ -172,7 +174,7 @@ FocusScope {
                                 if (text !== controller.message)
                                     controller.message = text
                             }
-                            placeholderText: AppState.t("supportHint")
+                            placeholderText: Texts.t("supportHint")
                             placeholderTextColor: AppColors.textMuted
                             wrapMode: TextEdit.Wrap
                             horizontalAlignment: TextEdit.AlignLeft
@@ -200,8 +202,8 @@ FocusScope {
                         id: email
                         objectName: "email"
                         width: parent.width
-                        label: AppState.t("contactEmail")
-                        placeholderText: AppState.t("contactEmailHint")
+                        label: Texts.t("contactEmail")
+                        placeholderText: Texts.t("contactEmailHint")
                         // Start-aligned like the rest of the page, also for an address in a
                         // right-to-left layout (an explicit alignment is mirrored).
                         horizontalAlignment: TextInput.AlignLeft
@@ -313,7 +315,7 @@ FocusScope {
                         id: send
                         objectName: "send"
                         expand: true
-                        text: AppState.t("send")
+                        text: Texts.t("send")
                         iconSource: "qrc:/icons/send.svg"
                         mirrorIcon: true
                         loading: controller.sending

@@ -4,17 +4,24 @@
 
 using namespace Qt::StringLiterals;
 
-SupportController::SupportController(QObject *parent) : QObject(parent) {}
+SupportController::SupportController(QObject *parent) : PageController(parent) {}
 
-void SupportController::setState(AppState *state)
+void SupportController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_state == state)
+    if (m_orchestra == orchestra)
         return;
-    m_state = state;
-    emit stateChanged();
-    emit imageChanged(); // the photo button's text is in the learner's language
-    if (m_state && m_state->profile())
-        setEmail(m_state->profile()->email());
+    m_orchestra = orchestra;
+    emit orchestraChanged();
+}
+
+void SupportController::setLearner(LearnerState *learner)
+{
+    if (m_learner == learner)
+        return;
+    m_learner = learner;
+    emit learnerChanged();
+    if (learner && learner->profile())
+        setEmail(learner->profile()->email());
 }
 
 void SupportController::setMessage(const QString &message)
@@ -35,7 +42,7 @@ void SupportController::setEmail(const QString &email)
 
 QString SupportController::photoLabel() const
 {
-    const QString photo = m_state ? m_state->t(u"photo"_s) : AppStrings().t(u"photo"_s);
+    const QString photo = t(u"photo"_s);
     return hasImage() ? photo + u" ✓"_s : photo;
 }
 
@@ -82,16 +89,16 @@ void SupportController::send()
 QCoro::Task<void> SupportController::sendAsync()
 {
     const QString message = m_message.trimmed();
-    if (!m_state || message.isEmpty() || m_sending)
+    if (!m_orchestra || message.isEmpty() || m_sending)
         co_return;
     const QPointer<SupportController> self(this);
-    const QPointer<AppState> state = m_state;
+    const QPointer<OrchestraService> orchestra = m_orchestra;
     const QString email = m_email.trimmed();
     std::optional<QString> image;
     if (m_imageBytes)
         image = QString::fromLatin1(m_imageBytes->toBase64());
     const QString mediaType = m_imageMediaType;
-    const QString somethingFailed = state->t(u"somethingFailed"_s);
+    const QString somethingFailed = t(u"somethingFailed"_s);
     setSending(true);
     setError({});
     setResult(std::nullopt);
@@ -99,11 +106,12 @@ QCoro::Task<void> SupportController::sendAsync()
     QString failure;
     try {
         const SupportResult reply =
-            co_await state->orchestra().submitSupport(email, image, mediaType, message);
+            co_await orchestra->submitSupport(email, image, mediaType, message);
         result = reply;
     } catch (const OrchestraException &e) {
         failure = e.message();
     } catch (...) {
+        // Shown under the form; the message and the photo stay for another try.
         failure = somethingFailed;
     }
     if (!self)

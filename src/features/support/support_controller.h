@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app_state.h"
+#include "learner_state.h"
+#include "orchestra_service.h"
+#include "page_controller.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -13,12 +15,15 @@
 
 /// A message to the support team, with an optional contact address and photo. A question may
 /// come back answered at once.
-class SupportController : public QObject
+class SupportController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(AppState *state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(
+        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    /// The signed-in learner, whose e-mail fills in the contact address.
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     /// Filled with the account's e-mail when the page opens.
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
@@ -37,8 +42,10 @@ class SupportController : public QObject
 public:
     explicit SupportController(QObject *parent = nullptr);
 
-    AppState *state() const { return m_state; }
-    void setState(AppState *state);
+    OrchestraService *orchestra() const { return m_orchestra; }
+    void setOrchestra(OrchestraService *orchestra);
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
     QString message() const { return m_message; }
     void setMessage(const QString &message);
     QString email() const { return m_email; }
@@ -66,7 +73,8 @@ public:
     QCoro::Task<void> sendAsync();
 
 signals:
-    void stateChanged();
+    void orchestraChanged();
+    void learnerChanged();
     void messageChanged();
     void emailChanged();
     void imageChanged();
@@ -74,12 +82,16 @@ signals:
     void errorChanged();
     void resultChanged();
 
+protected:
+    void onLanguageChanged() override { emit imageChanged(); } // the photo button's text
+
 private:
     void setSending(bool sending);
     void setError(const QString &error);
     void setResult(std::optional<SupportResult> result);
 
-    QPointer<AppState> m_state;
+    QPointer<OrchestraService> m_orchestra;
+    QPointer<LearnerState> m_learner;
     QString m_message;
     QString m_email;
     std::optional<QByteArray> m_imageBytes;

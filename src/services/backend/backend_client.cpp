@@ -131,7 +131,7 @@ QList<std::pair<QByteArray, QByteArray>> BackendClient::authHeaders() const
 QCoro::Task<BackendClient::HttpResult>
 BackendClient::raw(QByteArray method, QString path, QByteArray body,
                    QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
-                   bool withSession)
+                   bool withSession, bool protocolHeaders)
 {
     QUrl url = m_base;
     const qsizetype q = path.indexOf(QLatin1Char('?'));
@@ -140,14 +140,16 @@ BackendClient::raw(QByteArray method, QString path, QByteArray body,
         url.setQuery(path.mid(q + 1), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
-    request.setRawHeader("apikey", m_key.toUtf8());
-    const QString bearer = withSession && m_session ? m_session->accessToken : m_key;
-    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
-    request.setRawHeader("Accept", "application/json");
-    if (!body.isNull())
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
+    if (protocolHeaders) {
+        request.setRawHeader("apikey", m_key.toUtf8());
+        const QString bearer = withSession && m_session ? m_session->accessToken : m_key;
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+        request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
+        request.setRawHeader("Accept", "application/json");
+        if (!body.isNull())
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+    }
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(m_net.sendCustomRequest(request, method, body));
@@ -403,10 +405,19 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString function, QJsonObject args)
 }
 
 QCoro::Task<BackendClient::FunctionReply> BackendClient::invoke(QString function, QByteArray body,
-                                                                int timeoutMs)
+                                                                FunctionOptions options)
 {
-    const HttpResult reply =
-        co_await send("POST", u"/functions/v1/"_s + function, body, {}, timeoutMs);
+    const QString path = u"/functions/v1/"_s + function;
+    HttpResult reply;
+    if (options.onlyHeaders) {
+        reply =
+            co_await raw("POST", path, body, *options.onlyHeaders, options.timeoutMs, true, false);
+    } else if (options.retryUnauthorized) {
+        reply = co_await send("POST", path, body, {}, options.timeoutMs);
+    } else {
+        co_await ensureFresh();
+        reply = co_await raw("POST", path, body, {}, options.timeoutMs, true);
+    }
     if (reply.status == 0)
         throwBackend(reply);
     co_return FunctionReply{reply.status, reply.body};

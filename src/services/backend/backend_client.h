@@ -53,6 +53,18 @@ Q_DECLARE_METATYPE(AuthEvent)
 
 class TableQuery;
 
+/// How a server function is called.
+struct FunctionOptions
+{
+    /// When set, these headers are sent instead of the protocol's own (the AI function is
+    /// called with exactly its three), and nothing is retried: they carry the caller's token.
+    std::optional<QList<std::pair<QByteArray, QByteArray>>> onlyHeaders = std::nullopt;
+    /// 0: no limit (a long AI answer may take minutes; the server bounds its own wait).
+    int timeoutMs = 120000;
+    /// After a 401, refresh the session once and send again.
+    bool retryUnauthorized = true;
+};
+
 /// Client of the hosted-backend protocol: auth (sessions kept, refreshed before they expire
 /// and after a 401), REST over tables, procedures and server functions.
 class BackendClient : public QObject
@@ -106,7 +118,9 @@ public:
         int status = 0;
         QByteArray body;
     };
-    QCoro::Task<FunctionReply> invoke(QString function, QByteArray body, int timeoutMs = 120000);
+    /// Throws `BackendError` only when no answer came (network).
+    QCoro::Task<FunctionReply> invoke(QString function, QByteArray body,
+                                      FunctionOptions options = {});
 
     /// Headers every request carries ("apikey", "Authorization").
     QList<std::pair<QByteArray, QByteArray>> authHeaders() const;
@@ -134,7 +148,7 @@ signals:
 private:
     QCoro::Task<HttpResult> raw(QByteArray method, QString path, QByteArray body,
                                 QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
-                                bool withSession);
+                                bool withSession, bool protocolHeaders = true);
     QCoro::Task<void> ensureFresh();
     QCoro::Task<void> setSession(std::optional<AuthSession> session, AuthEventKind kind);
     AuthSession parseSession(const HttpResult &reply) const;

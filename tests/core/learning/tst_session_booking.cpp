@@ -145,11 +145,11 @@ private slots:
         const SessionBooking b = book(p, session(right, wrong), local(u"2025-05-20T15:00:00"_s));
         QCOMPARE(b.outcome.xpGained, gained);
         QCOMPARE(b.outcome.goalReached, goalReached);
-        QCOMPARE(b.progress.value(u"xp_today"_s), QJsonValue(xpToday));
-        QCOMPARE(b.progress.value(u"xp_day"_s), QJsonValue(u"2025-05-20"_s));
+        QCOMPARE(b.profile.progress().value(u"xp_today"_s), QJsonValue(xpToday));
+        QCOMPARE(b.profile.progress().value(u"xp_day"_s), QJsonValue(u"2025-05-20"_s));
         QCOMPARE(b.profile.xp(), 1000 + gained);
-        QCOMPARE(b.progress.value(u"xp"_s), QJsonValue(1000 + gained));
-        QCOMPARE(b.progress.value(u"daily_goal"_s), QJsonValue(goal));
+        QCOMPARE(b.profile.progress().value(u"xp"_s), QJsonValue(1000 + gained));
+        QCOMPARE(b.profile.progress().value(u"daily_goal"_s), QJsonValue(goal));
         QCOMPARE(b.profile.xpToday(local(u"2025-05-20T23:59:00"_s)), xpToday);
     }
 
@@ -266,16 +266,16 @@ private slots:
                                        .lastLearnDay = lastLearnDay,
                                        .streakFreezes = freezes});
         const SessionBooking b = book(p, session(1, 0), now);
-        QCOMPARE(b.streak, newStreak);
+        QCOMPARE(b.profile.streak(), newStreak);
         QCOMPARE(b.outcome.streak, newStreak);
         QCOMPARE(b.outcome.freezeUsed, freezeUsed);
         QCOMPARE(b.profile.streak(), newStreak);
         QCOMPARE(b.profile.longestStreak(), newLongest);
         QCOMPARE(b.profile.streakFreezes(), newFreezes);
         QCOMPARE(b.profile.lastLearnDay(), newLastLearnDay);
-        QCOMPARE(b.progress.value(u"longest_streak"_s), QJsonValue(newLongest));
-        QCOMPARE(b.progress.value(u"streak_freezes"_s), QJsonValue(newFreezes));
-        QCOMPARE(b.progress.value(u"last_learn_day"_s), QJsonValue(newLastLearnDay));
+        QCOMPARE(b.profile.progress().value(u"longest_streak"_s), QJsonValue(newLongest));
+        QCOMPARE(b.profile.progress().value(u"streak_freezes"_s), QJsonValue(newFreezes));
+        QCOMPARE(b.profile.progress().value(u"last_learn_day"_s), QJsonValue(newLastLearnDay));
     }
 
     void streakOverSeveralDays()
@@ -290,7 +290,7 @@ private slots:
         const QList<bool> spent{false, false, true, false, false};
         for (qsizetype i = 0; i < days.size(); ++i) {
             const SessionBooking b = book(p, session(1, 0), local(days[i].first));
-            QCOMPARE(b.streak, days[i].second);
+            QCOMPARE(b.profile.streak(), days[i].second);
             QCOMPARE(b.outcome.freezeUsed, spent[i]);
             p = b.profile;
         }
@@ -345,8 +345,8 @@ private slots:
             learner({.progress = progress, .dailyGoal = 1000, .streakFreezes = freezes});
         const SessionBooking b = book(p, session(1, 0), now);
         QCOMPARE(b.profile.streakFreezes(), newFreezes);
-        QCOMPARE(b.progress.value(u"streak_freezes"_s), QJsonValue(newFreezes));
-        QCOMPARE(b.progress.value(u"freeze_week"_s), QJsonValue(newWeek));
+        QCOMPARE(b.profile.progress().value(u"streak_freezes"_s), QJsonValue(newFreezes));
+        QCOMPARE(b.profile.progress().value(u"freeze_week"_s), QJsonValue(newWeek));
     }
 
     void protectionSpentAndGrantedInOneBooking()
@@ -359,7 +359,7 @@ private slots:
                                        .streakFreezes = 1});
         const SessionBooking b = book(p, session(1, 0), local(u"2025-05-26T12:00:00"_s));
         QVERIFY(b.outcome.freezeUsed);
-        QCOMPARE(b.streak, 5);
+        QCOMPARE(b.profile.streak(), 5);
         QCOMPARE(b.profile.streakFreezes(), 1);
     }
 
@@ -451,7 +451,7 @@ private slots:
         const UserProfile p =
             learner({.progress = QJsonObject{{u"xp_history"_s, history}}, .dailyGoal = 1000});
         const SessionBooking b = book(p, session(1, 0), now);
-        const QJsonObject written = b.progress.value(u"xp_history"_s).toObject();
+        const QJsonObject written = b.profile.progress().value(u"xp_history"_s).toObject();
         QCOMPARE(written.size(), size);
         QCOMPARE(written, json(expected));
         QCOMPARE(b.profile.xpHistory().value(Day::today(now)),
@@ -496,15 +496,15 @@ private slots:
         const QDateTime now = local(u"2025-05-20T12:00:00"_s);
         const SessionBooking b = book(p, result, now, deck);
 
-        QCOMPARE(b.progress.value(u"answered_total"_s), QJsonValue(15));
-        QCOMPARE(b.progress.value(u"answered_correct"_s), QJsonValue(10));
-        QCOMPARE(b.progress.value(u"reviews_cleared"_s), QJsonValue(5));
-        QCOMPARE(b.progress.value(u"theme"_s), QJsonValue(u"dark"_s));
+        QCOMPARE(b.profile.progress().value(u"answered_total"_s), QJsonValue(15));
+        QCOMPARE(b.profile.progress().value(u"answered_correct"_s), QJsonValue(10));
+        QCOMPARE(b.profile.progress().value(u"reviews_cleared"_s), QJsonValue(5));
+        QCOMPARE(b.profile.progress().value(u"theme"_s), QJsonValue(u"dark"_s));
 
         SrsDeck expected = deck;
         expected.apply(result, now);
         QCOMPARE(b.deck, expected);
-        QCOMPARE(b.progress.value(u"srs"_s).toObject(), expected.toJson());
+        QCOMPARE(b.profile.progress().value(u"srs"_s).toObject(), expected.toJson());
         QCOMPARE(b.deck.card(carded.id())->box, 2);
         QCOMPARE(b.deck.card(other.id())->lapses, 1);
         QVERIFY(b.deck.contains(item(u"new"_s).id()));
@@ -525,18 +525,18 @@ private slots:
                                        .lastLearnDay = u"2025-05-19"_s,
                                        .streakFreezes = 1});
         const SessionBooking b = book(p, session(3, 0), local(u"2025-05-20T12:00:00"_s));
-        QCOMPARE(b.progress, b.profile.progress());
+        QCOMPARE(b.profile.progress(), b.profile.progress());
         QCOMPARE(b.profile.name(), u"Lena"_s);
         QCOMPARE(b.profile.dailyGoal(), 20);
         QCOMPARE(b.profile.xp(), 120 + 50);
         QCOMPARE(b.profile.streak(), 3);
-        QCOMPARE(b.streak, 3);
+        QCOMPARE(b.profile.streak(), 3);
         // What the profile reads back from a row without learning columns is the same learner.
         const UserProfile reread =
             UserProfile::fromMap(u"u1"_s, QJsonObject{{u"email"_s, p.email()},
                                                       {u"name"_s, u"Lena"_s},
-                                                      {u"streak"_s, b.streak},
-                                                      {u"progress"_s, b.progress}});
+                                                      {u"streak"_s, b.profile.streak()},
+                                                      {u"progress"_s, b.profile.progress()}});
         QCOMPARE(reread, b.profile);
         // The input profile is untouched.
         QCOMPARE(p.xp(), 120);
@@ -568,18 +568,19 @@ private slots:
         const QDateTime now = local(u"2025-05-20T12:00:00"_s);
         const SessionBooking b = book(p, session(2, 1), now);
         QCOMPARE(b.outcome.xpGained, 22);
-        QCOMPARE(b.progress.value(u"xp_today"_s), QJsonValue(22));
-        QCOMPARE(b.progress.value(u"xp_history"_s).toObject(),
+        QCOMPARE(b.profile.progress().value(u"xp_today"_s), QJsonValue(22));
+        QCOMPARE(b.profile.progress().value(u"xp_history"_s).toObject(),
                  QJsonObject({{u"2025-05-20"_s, 22}}));
-        QCOMPARE(b.progress.value(u"answered_total"_s), QJsonValue(3));
-        QCOMPARE(b.progress.value(u"answered_correct"_s), QJsonValue(2));
-        QCOMPARE(b.progress.value(u"reviews_cleared"_s), QJsonValue(0));
-        QCOMPARE(b.progress.value(u"freeze_week"_s), QJsonValue(u"2025-W21"_s));
+        QCOMPARE(b.profile.progress().value(u"answered_total"_s), QJsonValue(3));
+        QCOMPARE(b.profile.progress().value(u"answered_correct"_s), QJsonValue(2));
+        QCOMPARE(b.profile.progress().value(u"reviews_cleared"_s), QJsonValue(0));
+        QCOMPARE(b.profile.progress().value(u"freeze_week"_s), QJsonValue(u"2025-W21"_s));
         QCOMPARE(b.profile.streakFreezes(), 2);
         // No badges were readable, so the first session is earned and the list is rewritten.
         QCOMPARE(ids(b.outcome.newAchievements), QStringList({u"first_session"_s}));
-        QCOMPARE(b.progress.value(u"badges"_s).toArray(), QJsonArray({u"first_session"_s}));
-        QCOMPARE(b.progress.value(u"srs"_s).toObject().size(), 1);
+        QCOMPARE(b.profile.progress().value(u"badges"_s).toArray(),
+                 QJsonArray({u"first_session"_s}));
+        QCOMPARE(b.profile.progress().value(u"srs"_s).toObject().size(), 1);
     }
 
     void storedTotalsAtTheLimit()
@@ -596,9 +597,9 @@ private slots:
                                        .lastLearnDay = u"2025-05-19"_s});
         const SessionBooking b = book(p, session(3, 0), local(u"2025-05-20T12:00:00"_s));
         QCOMPARE(b.profile.xp(), max);
-        QCOMPARE(b.streak, max);
-        QCOMPARE(b.progress.value(u"answered_total"_s), QJsonValue(max));
-        QCOMPARE(b.progress.value(u"xp_today"_s), QJsonValue(max));
+        QCOMPARE(b.profile.streak(), max);
+        QCOMPARE(b.profile.progress().value(u"answered_total"_s), QJsonValue(max));
+        QCOMPARE(b.profile.progress().value(u"xp_today"_s), QJsonValue(max));
     }
 
     // Badges earned by one booking. `hour` is the local time of the booking on 20 May 2025.
@@ -696,7 +697,7 @@ private slots:
         all += earned;
         QCOMPARE(b.profile.badges(), all);
         if (earned.isEmpty())
-            QCOMPARE(b.progress.value(u"badges"_s), owned);
+            QCOMPARE(b.profile.progress().value(u"badges"_s), owned);
     }
 
     void earlyBirdOnTheNightClocksChange()

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "firestore_service.h"
+#include "models/project.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+/// The learner's courses. Screens share the project objects and change them in place, then
+/// save them here.
+class CourseStore : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the application state")
+
+    Q_PROPERTY(bool loaded READ loaded NOTIFY projectsChanged)
+    Q_PROPERTY(int count READ count NOTIFY projectsChanged)
+
+public:
+    explicit CourseStore(FirestoreService &db, QObject *parent = nullptr);
+
+    /// Whose courses these are; a different learner (or none) empties the list, so nothing of
+    /// one learner is shown to the next.
+    void setOwner(const QString &userId);
+    const QString &owner() const { return m_owner; }
+
+    const QList<std::shared_ptr<Project>> &projects() const { return m_projects; }
+    bool loaded() const { return m_loaded; }
+    int count() const { return int(m_projects.size()); }
+    /// Vocabulary entries over all loaded courses.
+    int vocabCount() const;
+
+    /// Fetches the owner's courses once; one unreadable record empties the list.
+    QCoro::Task<void> load();
+    /// Rewrites a stored course (nothing for one without id); store errors reach the caller.
+    QCoro::Task<void> save(std::shared_ptr<Project> project);
+    /// Takes the course off the list first, then deletes its record.
+    QCoro::Task<void> remove(std::shared_ptr<Project> project);
+    /// Marks a block done, adds its new words to the course's vocabulary and saves.
+    QCoro::Task<void> completeNode(std::shared_ptr<Project> project, QString nodeId);
+
+signals:
+    void projectsChanged();
+
+private:
+    FirestoreService &m_db;
+    QString m_owner;
+    QList<std::shared_ptr<Project>> m_projects;
+    bool m_loaded = false;
+};
