@@ -20,18 +20,16 @@ ApplicationWindow {
     readonly property var glyphNames: ["learn", "programs", "coding", "languages", "writing",
                                        "projects", "modules", "profile", "arrow"]
 
-    component SectionTitle: Text {
+    component SectionTitle: AppText {
         color: AppColors.textSecondary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
         font.capitalization: Font.AllUppercase
         font.letterSpacing: 1.2
     }
 
-    component Caption: Text {
+    component Caption: AppText {
         color: AppColors.textMuted
-        font.family: AppTheme.fontFamily
         font.pixelSize: 11
         horizontalAlignment: Text.AlignHCenter
     }
@@ -67,10 +65,9 @@ ApplicationWindow {
                 ColumnLayout {
                     spacing: 2
                     GradientText { text: GalleryStrings.t("appName"); font: AppTheme.headlineMedium }
-                    Text {
+                    AppText {
                         text: GalleryStrings.t("tagline")
                         color: AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                     }
                 }
@@ -155,11 +152,10 @@ ApplicationWindow {
                             width: 64; height: 64
                             strokeWidth: 7
                             value: modelData
-                            Text {
+                            AppText {
                                 anchors.centerIn: parent
                                 text: Math.round(ring.animatedValue * 100) + "%"
                                 color: AppColors.textPrimary
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 13
                                 font.bold: true
                             }
@@ -205,12 +201,11 @@ ApplicationWindow {
                         width: parent.width
                         spacing: 6
                         GradientText { width: parent.width; text: GalleryStrings.t("dailyGoal"); font: AppTheme.titleLarge }
-                        Text {
+                        AppText {
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: GalleryStrings.t("xpToGoal", { n: "12" })
                             color: AppColors.textSecondary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                         }
                     }
@@ -312,12 +307,11 @@ ApplicationWindow {
     AppDialog {
         id: dialog
         title: GalleryStrings.t("deleteAccount")
-        Text {
+        AppText {
             width: 380
             wrapMode: Text.Wrap
             text: GalleryStrings.t("deleteAccountConfirm")
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
         standardButtons: Dialog.Cancel | Dialog.Ok

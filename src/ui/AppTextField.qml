@@ -31,7 +31,7 @@ TextField {
         border.color: root.errorText.length > 0 ? AppColors.danger
                     : root.activeFocus ? AppColors.accent : AppColors.glassBorder
 
-        Text {
+        AppText {
             visible: root.label.length > 0
             x: AppTheme.fieldPadding
             y: 10
@@ -39,12 +39,11 @@ TextField {
             text: root.label
             elide: Text.ElideRight
             color: root.errorText.length > 0 ? AppColors.danger : AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 12
         }
     }
 
-    Text {
+    AppText {
         id: errorLabel
         visible: root.errorText.length > 0
         x: AppTheme.fieldPadding
@@ -53,7 +52,6 @@ TextField {
         text: root.errorText
         wrapMode: Text.Wrap
         color: AppColors.danger
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
     }
 }

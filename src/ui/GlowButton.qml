@@ -82,11 +82,10 @@ Item {
                 // Directional icons (send, arrows) point the reading way.
                 mirrored: root.mirrorIcon && root.LayoutMirroring.enabled
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 color: AppColors.onAccent
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
             }

@@ -2,7 +2,7 @@ import QtQuick
 import Morvik.Ui
 
 // Title text in a given style, coloured as main text.
-Text {
+AppText {
     color: AppColors.textPrimary
     font: AppTheme.headlineMedium
     wrapMode: Text.Wrap

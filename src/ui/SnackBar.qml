@@ -37,13 +37,12 @@ Item {
 
         Behavior on opacity { NumberAnimation { duration: 180 } }
 
-        Text {
+        AppText {
             id: label
             anchors.centerIn: parent
             width: Math.min(implicitWidth, root.width - 40)
             wrapMode: Text.Wrap
             color: AppColors.textPrimary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
     }

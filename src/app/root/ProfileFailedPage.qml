@@ -15,7 +15,7 @@ ParticleBackground {
             width: parent.width
             spacing: 12
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: Texts.t("profileLoadFailed")
@@ -24,7 +24,7 @@ ParticleBackground {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            AppText {
                 objectName: "profileError"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap

@@ -14,19 +14,18 @@ ParticleBackground {
             width: parent.width
             spacing: 12
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: Texts.t("errorGeneric")
                 color: AppColors.textPrimary
                 font: AppTheme.titleLarge
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: AppState.startupError
                 color: AppColors.danger
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 textFormat: Text.PlainText
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Assistant
@@ -30,35 +29,6 @@ FocusScope {
         onScrollToEndRequested: messages.requestEnd()
     }
 
-    component IconButton: AbstractButton {
-        id: button
-        property url iconSource
-        property string tip
-        width: 36
-        height: 36
-        hoverEnabled: true
-        focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: clicked()
-        Keys.onSpacePressed: clicked()
-        ToolTip.visible: hovered && tip.length > 0
-        ToolTip.text: tip
-        background: Rectangle {
-            radius: width / 2
-            color: button.hovered ? AppColors.surfaceHigh : "transparent"
-            border.width: button.visualFocus ? 1.4 : 0
-            border.color: AppColors.accent
-        }
-        contentItem: IconImage {
-            sourceSize: Qt.size(20, 20)
-            fillMode: Image.Pad
-            source: button.iconSource
-            color: AppColors.textSecondary
-        }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-    }
-
     Item {
         id: header
         anchors.left: parent.left
@@ -66,7 +36,7 @@ FocusScope {
         anchors.top: parent.top
         height: 60
 
-        IconImage {
+        AppIcon {
             id: sparkle
             anchors.left: parent.left
             anchors.leftMargin: 18
@@ -75,7 +45,7 @@ FocusScope {
             source: "qrc:/icons/sparkle.svg"
             color: AppColors.accent
         }
-        Text {
+        AppText {
             anchors.left: sparkle.right
             anchors.leftMargin: 10
             anchors.right: actions.left
@@ -97,13 +67,23 @@ FocusScope {
             IconButton {
                 objectName: "clear"
                 visible: controller.hasHistory
+                width: 36
+                height: 36
+                iconSize: 20
+                iconColor: AppColors.textSecondary
                 iconSource: "qrc:/icons/delete.svg"
-                tip: Texts.t("askClear")
+                name: Texts.t("askClear")
                 onClicked: controller.clear()
             }
             IconButton {
                 objectName: "close"
+                width: 36
+                height: 36
+                iconSize: 20
+                iconColor: AppColors.textSecondary
                 iconSource: "qrc:/icons/close.svg"
+                name: Texts.t("close")
+                showTip: false
                 onClicked: root.closeRequested()
             }
         }
@@ -158,7 +138,7 @@ FocusScope {
             bottomPadding: 16
             spacing: 10
 
-            Text {
+            AppText {
                 objectName: "intro"
                 width: parent.width
                 visible: !controller.hasHistory
@@ -166,7 +146,6 @@ FocusScope {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 lineHeight: 1.3
             }
@@ -189,17 +168,16 @@ FocusScope {
                     height: 16
                     strokeWidth: 2
                 }
-                Text {
+                AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: Texts.t("thinking")
                     color: AppColors.textSecondary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.italic: true
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "error"
                 width: parent.width
                 visible: controller.error.length > 0
@@ -207,7 +185,6 @@ FocusScope {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.danger
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
         }
@@ -305,7 +282,7 @@ FocusScope {
                 border.width: sendButton.visualFocus ? 2 : 0
                 border.color: AppColors.textPrimary
             }
-            contentItem: IconImage {
+            contentItem: AppIcon {
                 sourceSize: Qt.size(20, 20)
                 fillMode: Image.Pad
                 source: "qrc:/icons/send.svg"

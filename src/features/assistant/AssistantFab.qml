@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Assistant
@@ -51,7 +50,7 @@ AbstractButton {
     }
 
     contentItem: Item {
-        IconImage {
+        AppIcon {
             anchors.centerIn: parent
             sourceSize: Qt.size(28, 28)
             source: "qrc:/icons/sparkle.svg"

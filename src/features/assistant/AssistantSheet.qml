@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Assistant
@@ -80,13 +79,13 @@ Drawer {
                 Row {
                     spacing: 10
 
-                    IconImage {
+                    AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         sourceSize: Qt.size(22, 22)
                         source: "qrc:/icons/sparkle.svg"
                         color: AppColors.accent
                     }
-                    Text {
+                    AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.t("aiAssistant")
                         color: AppColors.textPrimary
@@ -154,7 +153,7 @@ Drawer {
                     tapAction: () => controller.generate()
                 }
 
-                Text {
+                AppText {
                     objectName: "error"
                     width: parent.width
                     visible: controller.error.length > 0
@@ -162,7 +161,6 @@ Drawer {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                     color: AppColors.danger
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                 }
 
@@ -176,11 +174,10 @@ Drawer {
                         height: 28
                         running: controller.busy
                     }
-                    Text {
+                    AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.t("thinking")
                         color: AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.italic: true
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // One step of the chain: its number (a tick when done), the title and the instruction. The
@@ -37,16 +36,15 @@ GlassCard {
             color: root.done ? AppColors.success : root.active ? AppColors.accent
                                                              : AppColors.surfaceHigh
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 visible: !root.done
                 text: root.number
                 color: root.active ? AppColors.onAccent : AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.bold: true
             }
-            IconImage {
+            AppIcon {
                 anchors.centerIn: parent
                 visible: root.done
                 sourceSize: Qt.size(16, 16)
@@ -55,7 +53,7 @@ GlassCard {
             }
         }
 
-        Text {
+        AppText {
             width: parent.width
             text: root.title
             maximumLineCount: 2
@@ -63,19 +61,17 @@ GlassCard {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: root.done ? AppColors.textSecondary : AppColors.textPrimary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.bold: true
             font.strikeout: root.done
         }
 
-        Text {
+        AppText {
             width: parent.width
             text: root.description
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
             lineHeight: 1.25
         }

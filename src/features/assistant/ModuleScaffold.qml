@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
+import Morvik.State
 import Morvik.Assistant
 
 // The common frame of the module pages: back arrow, the module's coloured icon tile and title,
@@ -33,32 +33,15 @@ FocusScope {
             width: parent.width
             spacing: 12
 
-            AbstractButton {
+            IconButton {
                 id: backButton
                 objectName: "back"
                 anchors.verticalCenter: parent.verticalCenter
-                width: 40
-                height: 40
-                hoverEnabled: true
-                focusPolicy: Qt.TabFocus
                 onClicked: Nav.pop()
-                Keys.onReturnPressed: Nav.pop()
-                background: Rectangle {
-                    radius: width / 2
-                    color: backButton.hovered ? AppColors.surfaceHigh : "transparent"
-                    border.width: backButton.visualFocus ? 1.4 : 0
-                    border.color: AppColors.accent
-                }
-                contentItem: IconImage {
-                    sourceSize: Qt.size(22, 22)
-                    fillMode: Image.Pad
-                    source: "qrc:/icons/arrow-back.svg"
-                    color: AppColors.textPrimary
-                    mirror: backButton.LayoutMirroring.enabled
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
+                name: Texts.t("back")
+                iconSource: "qrc:/icons/arrow-back.svg"
+                mirrorIcon: true
+                showTip: false
             }
 
             Rectangle {
@@ -72,7 +55,7 @@ FocusScope {
                     GradientStop { position: 1.0; color: Qt.darker(root.color, 1.2) }
                 }
 
-                IconImage {
+                AppIcon {
                     anchors.centerIn: parent
                     sourceSize: Qt.size(22, 22)
                     source: root.icon

@@ -32,7 +32,7 @@ Item {
         border.color: AppColors.accent
     }
 
-    Text {
+    AppText {
         id: label
         x: root.padding
         y: root.padding
@@ -41,7 +41,6 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: root.alignment
         color: AppColors.accentLight
-        font.family: AppTheme.fontFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
         font.underline: root.hovered

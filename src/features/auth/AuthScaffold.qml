@@ -69,14 +69,13 @@ FocusScope {
                 visible: root.subtitle.length > 0
             }
 
-            Text {
+            AppText {
                 width: parent.width
                 visible: root.subtitle.length > 0
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: root.subtitle
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
             }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Auth
@@ -25,35 +24,18 @@ AuthScaffold {
             width: parent.width
             spacing: 8
 
-            AbstractButton {
+            IconButton {
                 id: backButton
                 objectName: "back"
                 anchors.verticalCenter: parent.verticalCenter
-                width: 40
-                height: 40
-                hoverEnabled: true
-                focusPolicy: Qt.TabFocus
                 onClicked: root.closeRequested()
-                Keys.onReturnPressed: root.closeRequested()
                 KeyNavigation.tab: email
                 KeyNavigation.backtab: submitButton
 
-                background: Rectangle {
-                    radius: width / 2
-                    color: backButton.hovered ? AppColors.surfaceHigh : "transparent"
-                    border.width: backButton.visualFocus ? 1.4 : 0
-                    border.color: AppColors.accent
-                }
-                contentItem: IconImage {
-                    sourceSize: Qt.size(22, 22)
-                    fillMode: Image.Pad
-                    source: "qrc:/icons/arrow-back.svg"
-                    color: AppColors.textPrimary
-                    mirror: backButton.LayoutMirroring.enabled
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
+                name: Texts.t("back")
+                iconSource: "qrc:/icons/arrow-back.svg"
+                mirrorIcon: true
+                showTip: false
             }
 
             GradientText {
@@ -80,7 +62,7 @@ AuthScaffold {
             KeyNavigation.backtab: backButton
         }
 
-        Text {
+        AppText {
             objectName: "message"
             width: parent.width
             visible: controller.message.length > 0
@@ -88,7 +70,6 @@ AuthScaffold {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: controller.sent ? AppColors.success : AppColors.danger
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
 

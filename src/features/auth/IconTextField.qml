@@ -55,7 +55,7 @@ TextInput {
                     : root.activeFocus ? AppColors.accent : AppColors.glassBorder
     }
 
-    Text {
+    AppText {
         visible: root.caption.length > 0
         anchors.left: parent.left
         anchors.right: parent.right
@@ -66,7 +66,6 @@ TextInput {
         text: root.caption
         elide: Text.ElideRight
         color: root.errorText.length > 0 ? AppColors.danger : AppColors.textSecondary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
     }
 
@@ -121,7 +120,7 @@ TextInput {
         }
     }
 
-    Text {
+    AppText {
         id: errorLabel
         visible: root.errorText.length > 0
         x: AppTheme.fieldPadding
@@ -131,7 +130,6 @@ TextInput {
         text: root.errorText
         wrapMode: Text.Wrap
         color: AppColors.danger
-        font.family: AppTheme.fontFamily
         font.pixelSize: 12
     }
 }

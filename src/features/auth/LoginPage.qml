@@ -81,13 +81,12 @@ AuthScaffold {
             width: parent.width
             active: controller.error.length > 0
             visible: active
-            sourceComponent: Text {
+            sourceComponent: AppText {
                 objectName: "error"
                 text: controller.error
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.danger
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
         }

@@ -81,7 +81,7 @@ AuthScaffold {
             KeyNavigation.backtab: password
         }
 
-        Text {
+        AppText {
             objectName: "error"
             width: parent.width
             visible: controller.error.length > 0
@@ -89,7 +89,6 @@ AuthScaffold {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.danger
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
 

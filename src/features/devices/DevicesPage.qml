@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -28,35 +27,6 @@ FocusScope {
 
     Component.onCompleted: controller.load()
 
-    component RoundButton: AbstractButton {
-        id: button
-        property url iconSource
-        property bool mirrorIcon: false
-        implicitWidth: 40
-        implicitHeight: 40
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        Keys.onReturnPressed: button.clicked()
-        Keys.onEnterPressed: button.clicked()
-
-        background: Rectangle {
-            radius: width / 2
-            color: button.hovered ? AppColors.surfaceHigh : "transparent"
-            border.width: button.visualFocus ? 1.4 : 0
-            border.color: AppColors.accent
-        }
-        contentItem: IconImage {
-            sourceSize: Qt.size(22, 22)
-            fillMode: Image.Pad
-            source: button.iconSource
-            color: AppColors.textPrimary
-            mirror: button.mirrorIcon && button.LayoutMirroring.enabled
-        }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-    }
-
     ParticleBackground {
         anchors.fill: parent
     }
@@ -82,9 +52,11 @@ FocusScope {
                 width: parent.width
                 spacing: 8
 
-                RoundButton {
+                IconButton {
                     objectName: "back"
                     focus: true
+                    name: Texts.t("back")
+                    showTip: false
                     iconSource: "qrc:/icons/arrow-back.svg"
                     mirrorIcon: true
                     onClicked: Nav.pop()
@@ -96,26 +68,21 @@ FocusScope {
                     font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
-                RoundButton {
-                    id: refresh
+                IconButton {
                     objectName: "refresh"
+                    name: Texts.t("refresh")
                     iconSource: "qrc:/icons/refresh.svg"
                     enabled: !controller.loading
-                    opacity: enabled ? 1 : 0.5
                     onClicked: controller.load()
-                    ToolTip.visible: refresh.hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: Texts.t("refresh")
                 }
             }
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 text: Texts.t("devicesIntro")
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 lineHeight: 1.3
             }
@@ -155,20 +122,19 @@ FocusScope {
                     anchors.margins: 20
                     spacing: 14
 
-                    IconImage {
+                    AppIcon {
                         Layout.preferredWidth: 26
                         Layout.preferredHeight: 26
                         sourceSize: Qt.size(26, 26)
                         source: "qrc:/icons/devices.svg"
                         color: AppColors.textMuted
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         text: controller.error.length > 0 ? controller.error : Texts.t("devicesEmpty")
                         color: controller.error.length > 0 ? AppColors.danger : AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                     }
                 }
@@ -213,7 +179,7 @@ FocusScope {
                             radius: 12
                             color: AppColors.iconTile
 
-                            IconImage {
+                            AppIcon {
                                 anchors.centerIn: parent
                                 width: 22
                                 height: 22
@@ -232,7 +198,7 @@ FocusScope {
                                 Layout.fillWidth: true
                                 spacing: 8
 
-                                Text {
+                                AppText {
                                     Layout.fillWidth: implicitWidth > width
                                     Layout.maximumWidth: implicitWidth
                                     horizontalAlignment: Text.AlignLeft
@@ -240,7 +206,6 @@ FocusScope {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     color: AppColors.textPrimary
-                                    font.family: AppTheme.fontFamily
                                     font.pixelSize: 15
                                     font.weight: Font.DemiBold
                                 }
@@ -251,12 +216,11 @@ FocusScope {
                                     radius: 8
                                     color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.15)
 
-                                    Text {
+                                    AppText {
                                         id: tag
                                         anchors.centerIn: parent
                                         text: Texts.t("thisDevice")
                                         color: AppColors.accentLight
-                                        font.family: AppTheme.fontFamily
                                         font.pixelSize: 11
                                         font.weight: Font.Bold
                                     }
@@ -265,13 +229,12 @@ FocusScope {
                                     Layout.fillWidth: true
                                 }
                             }
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 visible: text.length > 0
                                 horizontalAlignment: Text.AlignLeft
                                 text: card.lastSeen
                                 color: AppColors.textSecondary
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 12
                             }
                         }
@@ -300,10 +263,9 @@ FocusScope {
                                               ? AppColors.textPrimary
                                               : Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.45)
                             }
-                            contentItem: Text {
+                            contentItem: AppText {
                                 text: signOut.text
                                 color: AppColors.danger
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                             }
@@ -315,13 +277,12 @@ FocusScope {
                 }
             }
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 text: Texts.t("devicesFootnote")
                 color: AppColors.textMuted
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
             }
         }
@@ -335,13 +296,12 @@ FocusScope {
         onOpened: confirmButton.forceActiveFocus()
         onClosed: controller.cancelRevoke()
 
-        Text {
+        AppText {
             width: confirm.width - confirm.leftPadding - confirm.rightPadding
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             text: controller.pendingText
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
 
@@ -374,11 +334,10 @@ FocusScope {
                         border.width: cancelButton.visualFocus ? 2 : 0
                         border.color: AppColors.textPrimary
                     }
-                    contentItem: Text {
+                    contentItem: AppText {
                         text: cancelButton.text
                         verticalAlignment: Text.AlignVCenter
                         color: AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.bold: true
                     }
@@ -404,11 +363,10 @@ FocusScope {
                         border.width: confirmButton.visualFocus ? 2 : 0
                         border.color: AppColors.textPrimary
                     }
-                    contentItem: Text {
+                    contentItem: AppText {
                         text: confirmButton.text
                         verticalAlignment: Text.AlignVCenter
                         color: "#ffffff"
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.bold: true
                     }

@@ -31,11 +31,10 @@ Item {
         border.width: 2
         border.color: root.activeFocus ? AppColors.textPrimary : AppColors.accent
 
-        Text {
+        AppText {
             anchors.centerIn: parent
             text: root.letter
             color: "white"
-            font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.weight: Font.ExtraBold
         }

@@ -50,11 +50,10 @@ Rectangle {
                         glyph: item.modelData.glyph
                         color: item.selected ? AppColors.accent : AppColors.textSecondary
                     }
-                    Text {
+                    AppText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: item.modelData.label
                         color: item.selected ? AppColors.accent : AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 11
                     }
                 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // Today's points against the goal, and the level with its bar.
@@ -23,7 +22,7 @@ GlassCard {
             strokeWidth: 7
             value: root.controller.goalProgress
 
-            IconImage {
+            AppIcon {
                 anchors.centerIn: parent
                 source: root.controller.goalReached ? "qrc:/icons/check.svg" : "qrc:/icons/bolt.svg"
                 sourceSize: Qt.size(24, 24)
@@ -35,17 +34,15 @@ GlassCard {
             Layout.fillWidth: true
             spacing: 4
 
-            Text {
+            AppText {
                 text: root.controller.goalTitle
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
-            Text {
+            AppText {
                 objectName: "goalFigure"
                 text: root.controller.goalFigure
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 22
                 font.weight: Font.ExtraBold
             }
@@ -53,10 +50,9 @@ GlassCard {
                 Layout.fillWidth: true
                 spacing: 10
 
-                Text {
+                AppText {
                     text: root.controller.levelLabel
                     color: AppColors.accentLight
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
@@ -79,10 +75,9 @@ GlassCard {
                         anchors.left: parent.left
                     }
                 }
-                Text {
+                AppText {
                     text: root.controller.levelFigure
                     color: AppColors.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 11
                 }
             }

@@ -54,11 +54,10 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
-                    Text {
+                    AppText {
                         objectName: "greeting"
                         text: dashboard.greeting + ","
                         color: AppColors.textSecondary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 18
                     }
                     GradientText {
@@ -95,18 +94,16 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Text {
+                AppText {
                     text: Texts.t("recentTopics")
                     color: AppColors.textPrimary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 16
                     font.weight: Font.Bold
                 }
-                Text {
+                AppText {
                     visible: dashboard.recentTopics.length === 0
                     text: Texts.t("noRecent")
                     color: AppColors.textMuted
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                 }
                 Flow {
@@ -124,11 +121,10 @@ Item {
                 }
             }
 
-            Text {
+            AppText {
                 Layout.topMargin: 6
                 text: Texts.t("startNew")
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.weight: Font.Bold
             }
@@ -140,11 +136,10 @@ Item {
                 onOpened: key => root.entryOpened(key)
             }
 
-            Text {
+            AppText {
                 Layout.topMargin: 6
                 text: Texts.t("modules")
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.weight: Font.Bold
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Home
@@ -146,7 +145,7 @@ ParticleBackground {
             border.width: askButton.activeFocus ? 2 : 0
             border.color: AppColors.textPrimary
         }
-        contentItem: IconImage {
+        contentItem: AppIcon {
             source: "qrc:/icons/sparkle.svg"
             sourceSize: Qt.size(20, 20)
             fillMode: Image.Pad

@@ -67,20 +67,18 @@ Item {
                 }
             }
             Item { Layout.fillHeight: true; Layout.minimumHeight: 6 }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: root.title
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 17
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: root.desc
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

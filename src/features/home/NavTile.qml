@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // One sidebar entry: a glyph or an icon and its label; tinted while selected.
@@ -42,18 +41,17 @@ Rectangle {
             glyph: Math.max(0, root.glyph)
             color: root.tint
         }
-        IconImage {
+        AppIcon {
             visible: root.glyph < 0
             anchors.verticalCenter: parent.verticalCenter
             source: root.icon
             sourceSize: Qt.size(22, 22)
             color: root.tint
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             color: root.tint
-            font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: root.selected ? Font.DemiBold : Font.Medium
         }

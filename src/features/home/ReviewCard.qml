@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // Cards of the review deck: how many are due, or that nothing is.
@@ -34,7 +33,7 @@ GlassCard {
             Layout.preferredHeight: 46
             radius: 13
             color: AppColors.iconTile
-            IconImage {
+            AppIcon {
                 anchors.centerIn: parent
                 source: root.due ? "qrc:/icons/replay.svg" : "qrc:/icons/done-all.svg"
                 sourceSize: Qt.size(24, 24)
@@ -44,21 +43,19 @@ GlassCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 objectName: "reviewTitle"
                 Layout.fillWidth: true
                 text: root.controller.reviewTitle
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: root.controller.reviewLine
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 elide: Text.ElideRight
                 maximumLineCount: 1

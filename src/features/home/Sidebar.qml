@@ -36,11 +36,10 @@ Rectangle {
                     height: 24
                 }
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Morvik"
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 18
                 font.weight: Font.ExtraBold
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // Days in a row; glows and pulses while today's goal is reached.
@@ -19,27 +18,25 @@ GlassCard {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 4
-            IconImage {
+            AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "qrc:/icons/flame.svg"
                 sourceSize: Qt.size(26, 26)
                 color: root.reached ? AppColors.warning : AppColors.textMuted
             }
-            Text {
+            AppText {
                 objectName: "streakNumber"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.streak
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 26
                 font.weight: Font.ExtraBold
             }
         }
-        Text {
+        AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.label
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 11
         }
     }

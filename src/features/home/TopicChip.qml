@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 import Morvik.Ui
 
 // A recently learned topic; a play icon when its course still exists.
@@ -20,17 +19,16 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        IconImage {
+        AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             source: root.hasCourse ? "qrc:/icons/play.svg" : "qrc:/icons/history.svg"
             sourceSize: Qt.size(16, 16)
             color: root.hasCourse ? AppColors.accentLight : AppColors.textMuted
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: AppColors.textPrimary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -38,34 +37,18 @@ FocusScope {
                 width: parent.width
                 spacing: 8
 
-                AbstractButton {
+                IconButton {
                     id: back
                     objectName: "back"
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     focus: true
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     onClicked: Nav.pop()
-                    Keys.onReturnPressed: Nav.pop()
-                    Keys.onEnterPressed: Nav.pop()
 
-                    background: Rectangle {
-                        radius: width / 2
-                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
-                        border.width: back.visualFocus ? 1.4 : 0
-                        border.color: AppColors.accent
-                    }
-                    contentItem: IconImage {
-                        sourceSize: Qt.size(22, 22)
-                        fillMode: Image.Pad
-                        source: "qrc:/icons/arrow-back.svg"
-                        color: AppColors.textPrimary
-                        mirror: back.LayoutMirroring.enabled
-                    }
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
+                    name: Texts.t("back")
+                    iconSource: "qrc:/icons/arrow-back.svg"
+                    mirrorIcon: true
+                    showTip: false
                 }
                 GradientText {
                     objectName: "title"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -48,34 +47,18 @@ FocusScope {
                 width: parent.width
                 spacing: 8
 
-                AbstractButton {
+                IconButton {
                     id: back
                     objectName: "back"
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     focus: true
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     onClicked: Nav.pop()
-                    Keys.onReturnPressed: Nav.pop()
-                    Keys.onEnterPressed: Nav.pop()
 
-                    background: Rectangle {
-                        radius: width / 2
-                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
-                        border.width: back.visualFocus ? 1.4 : 0
-                        border.color: AppColors.accent
-                    }
-                    contentItem: IconImage {
-                        sourceSize: Qt.size(22, 22)
-                        fillMode: Image.Pad
-                        source: "qrc:/icons/arrow-back.svg"
-                        color: AppColors.textPrimary
-                        mirror: back.LayoutMirroring.enabled
-                    }
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
+                    name: Texts.t("back")
+                    iconSource: "qrc:/icons/arrow-back.svg"
+                    mirrorIcon: true
+                    showTip: false
                 }
                 GradientText {
                     Layout.fillWidth: true
@@ -104,7 +87,7 @@ FocusScope {
                     anchors.margins: 14
                     spacing: 12
 
-                    IconImage {
+                    AppIcon {
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 22
                         Layout.preferredHeight: 22
@@ -112,13 +95,12 @@ FocusScope {
                         source: "qrc:/icons/warning.svg"
                         color: AppColors.danger
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         text: controller.warning
                         color: AppColors.danger
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         lineHeight: 1.25
                     }
@@ -159,17 +141,16 @@ FocusScope {
                     contentItem: RowLayout {
                         spacing: 12
 
-                        Text {
+                        AppText {
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft
                             text: row.modelData.title
                             elide: Text.ElideRight
                             color: AppColors.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
                         }
-                        IconImage {
+                        AppIcon {
                             objectName: "unfinished"
                             visible: row.modelData.unfinished
                             Layout.preferredWidth: 20
@@ -178,7 +159,7 @@ FocusScope {
                             source: "qrc:/icons/note.svg"
                             color: AppColors.danger
                         }
-                        IconImage {
+                        AppIcon {
                             Layout.preferredWidth: 20
                             Layout.preferredHeight: 20
                             sourceSize: Qt.size(20, 20)

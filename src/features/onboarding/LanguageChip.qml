@@ -42,11 +42,10 @@ AbstractButton {
         }
     }
 
-    contentItem: Text {
+    contentItem: AppText {
         text: root.text
         verticalAlignment: Text.AlignVCenter
         color: root.selected ? AppColors.onAccent : AppColors.textPrimary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
         Behavior on color { ColorAnimation { duration: 200 } }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 
@@ -57,7 +56,7 @@ AbstractButton {
     contentItem: RowLayout {
         spacing: 16
 
-        IconImage {
+        AppIcon {
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
@@ -71,23 +70,21 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 3
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: root.label
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
                 font.bold: true
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: root.description
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
         }
@@ -101,7 +98,7 @@ AbstractButton {
             opacity: root.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
 
-            IconImage {
+            AppIcon {
                 anchors.centerIn: parent
                 width: 16
                 height: 16

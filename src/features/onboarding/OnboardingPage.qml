@@ -27,12 +27,11 @@ FocusScope {
                         letterSpacing: -0.5 })
     }
 
-    component StepSubtitle: Text {
+    component StepSubtitle: AppText {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         color: AppColors.textSecondary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
     }
 
@@ -124,13 +123,12 @@ FocusScope {
                             onAccepted: controller.next()
                         }
 
-                        Text {
+                        AppText {
                             Layout.fillWidth: true
                             Layout.topMargin: 14
                             horizontalAlignment: Text.AlignLeft
                             text: controller.strings.t("chooseLanguage")
                             color: AppColors.textSecondary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }
@@ -198,7 +196,7 @@ FocusScope {
             }
         }
 
-        Text {
+        AppText {
             objectName: "error"
             Layout.fillWidth: true
             visible: controller.error.length > 0
@@ -206,7 +204,6 @@ FocusScope {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.danger
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
 

@@ -26,13 +26,12 @@ AbstractButton {
         border.color: root.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
     }
 
-    contentItem: Text {
+    contentItem: AppText {
         text: root.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         color: AppColors.textPrimary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.bold: true
     }

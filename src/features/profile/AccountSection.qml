@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -36,21 +35,20 @@ Column {
                 width: parent.width
                 spacing: 14
 
-                IconImage {
+                AppIcon {
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
                     sourceSize: Qt.size(22, 22)
                     source: "qrc:/icons/mail.svg"
                     color: AppColors.textSecondary
                 }
-                Text {
+                AppText {
                     objectName: "accountEmail"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: root.controller.email
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                 }
             }
@@ -65,21 +63,20 @@ Column {
                 width: parent.width
                 spacing: 14
 
-                IconImage {
+                AppIcon {
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
                     sourceSize: Qt.size(22, 22)
                     source: "qrc:/icons/badge.svg"
                     color: AppColors.textSecondary
                 }
-                Text {
+                AppText {
                     objectName: "accountName"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: root.controller.nameOrDash
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }
@@ -106,7 +103,7 @@ Column {
                     }
                     contentItem: Row {
                         spacing: 6
-                        IconImage {
+                        AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 18
                             height: 18
@@ -114,11 +111,10 @@ Column {
                             source: "qrc:/icons/edit.svg"
                             color: AppColors.accentLight
                         }
-                        Text {
+                        AppText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: edit.text
                             color: AppColors.accentLight
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }

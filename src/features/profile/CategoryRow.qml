@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 
@@ -44,7 +43,7 @@ AbstractButton {
             radius: 12
             color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
 
-            IconImage {
+            AppIcon {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
@@ -58,17 +57,16 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 2
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
                 text: root.text
                 elide: Text.ElideRight
                 color: root.titleColor
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
                 horizontalAlignment: Text.AlignLeft
@@ -76,12 +74,11 @@ AbstractButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
         }
 
-        IconImage {
+        AppIcon {
             visible: root.chevron
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20

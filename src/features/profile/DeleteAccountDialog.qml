@@ -23,13 +23,12 @@ AppDialog {
         width: root.width - root.leftPadding - root.rightPadding
         spacing: 14
 
-        Text {
+        AppText {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             text: Texts.t("deleteAccountConfirm")
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
         AppTextField {
@@ -41,7 +40,7 @@ AppDialog {
             onAccepted: root.controller.deleteAccount(password.text)
             KeyNavigation.tab: cancel
         }
-        Text {
+        AppText {
             objectName: "dialogError"
             width: parent.width
             visible: root.controller.dialogError.length > 0
@@ -49,7 +48,6 @@ AppDialog {
             wrapMode: Text.Wrap
             text: root.controller.dialogError
             color: AppColors.danger
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
     }

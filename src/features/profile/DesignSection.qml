@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -107,23 +106,21 @@ Column {
                 }
             }
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: tile.text
                 elide: Text.ElideRight
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
             }
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: tile.subtitle
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
         }
@@ -143,12 +140,11 @@ Column {
             width: parent.width
             spacing: 14
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: Texts.t("themeTitle")
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
             }
@@ -192,12 +188,11 @@ Column {
             width: parent.width
             spacing: 12
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: Texts.t("language")
                 color: AppColors.textPrimary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Bold
             }
@@ -223,7 +218,7 @@ Column {
                     border.color: languages.visualFocus || languages.popup.visible
                                   ? AppColors.accent : AppColors.glassBorder
                 }
-                contentItem: Text {
+                contentItem: AppText {
                     leftPadding: 16
                     rightPadding: 8
                     verticalAlignment: Text.AlignVCenter
@@ -233,7 +228,7 @@ Column {
                     color: AppColors.textPrimary
                     font: languages.font
                 }
-                indicator: IconImage {
+                indicator: AppIcon {
                     x: languages.mirrored ? 14 : languages.width - width - 14
                     y: (languages.height - height) / 2
                     width: 20
@@ -249,14 +244,13 @@ Column {
                     required property int index
                     width: ListView.view ? ListView.view.width : languages.width
                     highlighted: languages.highlightedIndex === index
-                    contentItem: Text {
+                    contentItem: AppText {
                         horizontalAlignment: Text.AlignLeft
                         verticalAlignment: Text.AlignVCenter
                         text: option.modelData.label
                         elide: Text.ElideRight
                         color: option.index === languages.currentIndex ? AppColors.accentLight
                                                                        : AppColors.textPrimary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                     }
                     background: Rectangle {

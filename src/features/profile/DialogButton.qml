@@ -32,13 +32,12 @@ AbstractButton {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
 
-        Text {
+        AppText {
             id: label
             anchors.centerIn: parent
             visible: !root.loading
             text: root.text
             color: root.danger ? "#ffffff" : AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.bold: true
         }

@@ -76,20 +76,18 @@ Column {
                         Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
                     }
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: row.modelData.label
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }
-                Text {
+                AppText {
                     text: row.modelData.points
                     color: row.selected ? AppColors.accentLight : AppColors.textSecondary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     Behavior on color { ColorAnimation { duration: 160 } }

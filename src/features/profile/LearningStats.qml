@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -23,10 +22,9 @@ Column {
         courses: AppState.courses
     }
 
-    component Heading: Text {
+    component Heading: AppText {
         horizontalAlignment: Text.AlignLeft
         color: AppColors.textPrimary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 16
         font.weight: Font.Bold
     }
@@ -41,14 +39,13 @@ Column {
         height: noStats.implicitHeight + 2 * padding
         visible: !stats.hasAnswers
 
-        Text {
+        AppText {
             id: noStats
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             text: Texts.t("noStatsYet")
             color: AppColors.textSecondary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
         }
     }
@@ -71,21 +68,19 @@ Column {
                     width: parent.width
                     height: Math.max(levelLabel.implicitHeight, xpLabel.implicitHeight)
 
-                    Text {
+                    AppText {
                         id: levelLabel
                         anchors.left: parent.left
                         text: stats.levelText
                         color: AppColors.textPrimary
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.Bold
                     }
-                    Text {
+                    AppText {
                         id: xpLabel
                         anchors.right: parent.right
                         text: stats.xpText
                         color: AppColors.accentLight
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
@@ -133,22 +128,20 @@ Column {
                         width: parent.width
                         spacing: 2
 
-                        Text {
+                        AppText {
                             width: parent.width
                             horizontalAlignment: Text.AlignLeft
                             text: tile.modelData.value
                             color: AppColors.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 20
                             font.weight: Font.ExtraBold
                         }
-                        Text {
+                        AppText {
                             width: parent.width
                             horizontalAlignment: Text.AlignLeft
                             text: tile.modelData.label
                             elide: Text.ElideRight
                             color: AppColors.textSecondary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                         }
                     }
@@ -165,12 +158,11 @@ Column {
                 width: parent.width
                 spacing: 12
 
-                Text {
+                AppText {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: Texts.t("last7Days")
                     color: AppColors.textSecondary
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
@@ -194,14 +186,13 @@ Column {
                                 width: parent.width
                                 height: 72 + 18
 
-                                Text {
+                                AppText {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     anchors.bottom: bar.top
                                     anchors.bottomMargin: 3
                                     visible: day.modelData.xp > 0
                                     text: day.modelData.xp
                                     color: AppColors.textSecondary
-                                    font.family: AppTheme.fontFamily
                                     font.pixelSize: 11
                                 }
                                 Rectangle {
@@ -223,11 +214,10 @@ Column {
                                     }
                                 }
                             }
-                            Text {
+                            AppText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: day.modelData.weekday
                                 color: AppColors.textMuted
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 12
                             }
                         }
@@ -272,7 +262,7 @@ Column {
                         width: parent.width - 16
                         spacing: 6
 
-                        IconImage {
+                        AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 26
                             height: 26
@@ -280,7 +270,7 @@ Column {
                             source: badge.modelData.icon
                             color: badge.modelData.earned ? AppColors.accent : AppColors.textMuted
                         }
-                        Text {
+                        AppText {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: badge.modelData.title
@@ -288,7 +278,6 @@ Column {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             color: badge.modelData.earned ? AppColors.textPrimary : AppColors.textMuted
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
@@ -301,11 +290,10 @@ Column {
                         visible: badgeHover.hovered
                         delay: 300
                         text: badge.modelData.description
-                        contentItem: Text {
+                        contentItem: AppText {
                             text: badge.modelData.description
                             wrapMode: Text.Wrap
                             color: AppColors.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                         }
                         background: Rectangle {

@@ -44,7 +44,7 @@ AppDialog {
             onAccepted: root.controller.changePassword(current.text, next.text)
             KeyNavigation.tab: cancel
         }
-        Text {
+        AppText {
             objectName: "dialogError"
             width: parent.width
             visible: root.controller.dialogError.length > 0
@@ -52,7 +52,6 @@ AppDialog {
             wrapMode: Text.Wrap
             text: root.controller.dialogError
             color: AppColors.danger
-            font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
     }

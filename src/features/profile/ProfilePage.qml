@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -102,34 +101,18 @@ FocusScope {
                     width: parent.width
                     spacing: 8
 
-                    AbstractButton {
+                    IconButton {
                         id: back
                         objectName: "back"
                         visible: root.showBack
                         Layout.preferredWidth: 40
                         Layout.preferredHeight: 40
-                        hoverEnabled: true
-                        focusPolicy: Qt.StrongFocus
                         onClicked: Nav.pop()
-                        Keys.onReturnPressed: Nav.pop()
-                        Keys.onEnterPressed: Nav.pop()
 
-                        background: Rectangle {
-                            radius: width / 2
-                            color: back.hovered ? AppColors.surfaceHigh : "transparent"
-                            border.width: back.visualFocus ? 1.4 : 0
-                            border.color: AppColors.accent
-                        }
-                        contentItem: IconImage {
-                            sourceSize: Qt.size(22, 22)
-                            fillMode: Image.Pad
-                            source: "qrc:/icons/arrow-back.svg"
-                            color: AppColors.textPrimary
-                            mirror: back.LayoutMirroring.enabled
-                        }
-                        HoverHandler {
-                            cursorShape: Qt.PointingHandCursor
-                        }
+                        name: Texts.t("back")
+                        iconSource: "qrc:/icons/arrow-back.svg"
+                        mirrorIcon: true
+                        showTip: false
                     }
 
                     GradientText {
@@ -168,12 +151,11 @@ FocusScope {
                                 radius: 26
                                 color: AppColors.accent
 
-                                Text {
+                                AppText {
                                     objectName: "avatarLetter"
                                     anchors.centerIn: parent
                                     text: controller.avatarLetter
                                     color: AppColors.onAccent
-                                    font.family: AppTheme.fontFamily
                                     font.pixelSize: Math.round(52 * 0.42)
                                     font.weight: Font.ExtraBold
                                 }
@@ -184,7 +166,7 @@ FocusScope {
                             Layout.fillWidth: true
                             spacing: 2
 
-                            Text {
+                            AppText {
                                 objectName: "headerName"
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignLeft
@@ -192,18 +174,16 @@ FocusScope {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: AppColors.textPrimary
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 16
                                 font.weight: Font.Bold
                             }
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignLeft
                                 text: controller.email
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: AppColors.textSecondary
-                                font.family: AppTheme.fontFamily
                                 font.pixelSize: 13
                             }
                         }

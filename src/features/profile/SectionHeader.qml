@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 
@@ -37,7 +36,7 @@ Column {
         }
         contentItem: Row {
             spacing: 6
-            IconImage {
+            AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20
@@ -46,11 +45,10 @@ Column {
                 color: AppColors.accentLight
                 mirror: back.LayoutMirroring.enabled
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Texts.t("settings")
                 color: AppColors.accentLight
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }

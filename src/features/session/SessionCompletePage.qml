@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import Morvik.Ui
 import Morvik.State
 import Morvik.Session
@@ -36,13 +35,12 @@ FocusScope {
             width: parent.width
             spacing: 8
 
-            Text {
+            AppText {
                 width: parent.width
                 text: tile.label
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
             }
             Item {
@@ -53,10 +51,9 @@ FocusScope {
         }
     }
 
-    component Figure: Text {
+    component Figure: AppText {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         color: AppColors.textPrimary
-        font.family: AppTheme.fontFamily
         font.pixelSize: 28
         font.weight: Font.ExtraBold
     }
@@ -73,7 +70,7 @@ FocusScope {
         border.width: 1
         border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.45)
 
-        IconImage {
+        AppIcon {
             id: bannerIcon
             anchors.left: parent.left
             anchors.leftMargin: 14
@@ -82,7 +79,7 @@ FocusScope {
             source: banner.iconSource
             color: banner.tint
         }
-        Text {
+        AppText {
             id: bannerText
             anchors.left: bannerIcon.right
             anchors.leftMargin: 10
@@ -93,7 +90,6 @@ FocusScope {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.textPrimary
-            font.family: AppTheme.fontFamily
             font.pixelSize: 14
             font.bold: true
         }
@@ -147,7 +143,7 @@ FocusScope {
                         easing.period: 0.45
                     }
 
-                    IconImage {
+                    AppIcon {
                         anchors.centerIn: parent
                         sourceSize: Qt.size(52, 52)
                         source: root.controller.perfect ? "qrc:/icons/sparkles.svg"
@@ -163,13 +159,12 @@ FocusScope {
                 text: Texts.t("sessionDone")
                 font: AppTheme.displaySmall
             }
-            Text {
+            AppText {
                 objectName: "score"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.controller.score
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 16
             }
 
@@ -222,11 +217,10 @@ FocusScope {
                         strokeWidth: 6
                         value: root.controller.accuracy
 
-                        Text {
+                        AppText {
                             anchors.centerIn: parent
                             text: root.controller.accuracyText
                             color: AppColors.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                             font.bold: true
                         }
@@ -249,7 +243,7 @@ FocusScope {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
-                        IconImage {
+                        AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             sourceSize: Qt.size(28, 28)
                             source: "qrc:/icons/flame.svg"
@@ -270,7 +264,7 @@ FocusScope {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
-                        IconImage {
+                        AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             sourceSize: Qt.size(28, 28)
                             source: "qrc:/icons/medal.svg"
@@ -304,7 +298,7 @@ FocusScope {
                 tint: AppColors.warning
             }
 
-            Text {
+            AppText {
                 objectName: "badgesHeading"
                 width: parent.width
                 visible: root.controller.badges.length > 0
@@ -332,7 +326,7 @@ FocusScope {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
 
-                        IconImage {
+                        AppIcon {
                             anchors.centerIn: parent
                             sourceSize: Qt.size(24, 24)
                             source: modelData.icon
@@ -347,37 +341,34 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 3
 
-                        Text {
+                        AppText {
                             width: parent.width
                             text: modelData.title
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
                             color: AppColors.textPrimary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 15
                             font.bold: true
                         }
-                        Text {
+                        AppText {
                             width: parent.width
                             text: modelData.description
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
                             color: AppColors.textSecondary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                         }
                     }
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "xpToGoal"
                 width: parent.width
                 visible: root.controller.xpToGoal.length > 0
                 text: root.controller.xpToGoal
                 horizontalAlignment: Text.AlignHCenter
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
             }
 
@@ -413,12 +404,11 @@ FocusScope {
                     border.width: againButton.visualFocus ? 1.4 : 0
                     border.color: AppColors.accent
                 }
-                contentItem: Text {
+                contentItem: AppText {
                     text: againButton.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: AppColors.accentLight
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     font.bold: true
                 }

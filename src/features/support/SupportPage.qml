@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Morvik.Ui
@@ -53,34 +52,18 @@ FocusScope {
                 width: parent.width
                 spacing: 8
 
-                AbstractButton {
+                IconButton {
                     id: back
                     objectName: "back"
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     onClicked: Nav.pop()
-                    Keys.onReturnPressed: Nav.pop()
-                    Keys.onEnterPressed: Nav.pop()
                     KeyNavigation.tab: message
 
-                    background: Rectangle {
-                        radius: width / 2
-                        color: back.hovered ? AppColors.surfaceHigh : "transparent"
-                        border.width: back.visualFocus ? 1.4 : 0
-                        border.color: AppColors.accent
-                    }
-                    contentItem: IconImage {
-                        sourceSize: Qt.size(22, 22)
-                        fillMode: Image.Pad
-                        source: "qrc:/icons/arrow-back.svg"
-                        color: AppColors.textPrimary
-                        mirror: back.LayoutMirroring.enabled
-                    }
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
+                    name: Texts.t("back")
+                    iconSource: "qrc:/icons/arrow-back.svg"
+                    mirrorIcon: true
+                    showTip: false
                 }
                 GradientText {
                     Layout.fillWidth: true
@@ -91,13 +74,12 @@ FocusScope {
                 }
             }
 
-            Text {
+            AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 text: Texts.t("supportIntro")
                 color: AppColors.textSecondary
-                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 lineHeight: 1.3
             }
@@ -120,7 +102,7 @@ FocusScope {
                     anchors.margins: 16
                     spacing: 12
 
-                    IconImage {
+                    AppIcon {
                         objectName: "resultIcon"
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 22
@@ -242,7 +224,7 @@ FocusScope {
                             }
                             contentItem: Row {
                                 spacing: 8
-                                IconImage {
+                                AppIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 20
                                     height: 20
@@ -250,11 +232,10 @@ FocusScope {
                                     source: "qrc:/icons/image.svg"
                                     color: AppColors.textPrimary
                                 }
-                                Text {
+                                AppText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: photo.text
                                     color: AppColors.textPrimary
-                                    font.family: AppTheme.fontFamily
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                 }
@@ -264,7 +245,7 @@ FocusScope {
                             }
                         }
 
-                        Text {
+                        AppText {
                             objectName: "imageName"
                             Layout.fillWidth: true
                             visible: controller.hasImage
@@ -273,36 +254,24 @@ FocusScope {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             color: AppColors.textSecondary
-                            font.family: AppTheme.fontFamily
                             font.pixelSize: 13
                         }
 
-                        AbstractButton {
+                        IconButton {
                             id: removeImage
                             objectName: "removeImage"
                             visible: controller.hasImage
                             Layout.preferredWidth: 32
                             Layout.preferredHeight: 32
-                            hoverEnabled: true
-                            focusPolicy: Qt.StrongFocus
                             onClicked: controller.removeImage()
-                            Keys.onReturnPressed: controller.removeImage()
-                            Keys.onEnterPressed: controller.removeImage()
                             KeyNavigation.tab: send
                             KeyNavigation.backtab: photo
 
-                            background: Rectangle {
-                                radius: width / 2
-                                color: removeImage.hovered ? AppColors.surfaceHigh : "transparent"
-                                border.width: removeImage.visualFocus ? 1.4 : 0
-                                border.color: AppColors.accent
-                            }
-                            contentItem: IconImage {
-                                sourceSize: Qt.size(18, 18)
-                                fillMode: Image.Pad
-                                source: "qrc:/icons/close.svg"
-                                color: AppColors.textSecondary
-                            }
+                            name: Texts.t("close")
+                            iconSource: "qrc:/icons/close.svg"
+                            iconSize: 18
+                            iconColor: AppColors.textSecondary
+                            showTip: false
                         }
 
                         Item {
@@ -336,7 +305,7 @@ FocusScope {
                 border.width: 1
                 border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.40)
 
-                Text {
+                AppText {
                     id: errorText
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -346,7 +315,6 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: controller.error
                     color: AppColors.danger
-                    font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                 }
             }
