@@ -4,6 +4,7 @@
 #include "backend/backend_client.h"
 #include "config/app_settings.h"
 #include "embedded_backend.h"
+#include "window_placement.h"
 
 #include <QCoroSignal>
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 #include <QQmlComponent>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -92,6 +94,33 @@ QCoro::Task<void> connectBackend(const AppSettings &settings, QString settingsPa
         co_await client.initialize();
         state.start();
     }
+}
+
+// Shows the window where the learner left it, or fitted to the screen the first time, and
+// remembers its place when the app ends (the desktop's convention).
+void placeWindow(QQuickWindow &window, QSettings &preferences)
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    }
+    const QRect saved = preferences.value(u"window/geometry"_s).toRect();
+    window.setGeometry(
+        WindowPlacement::initial(saved, areas, QSize(1200, 800), window.minimumSize()));
+    if (preferences.value(u"window/maximized"_s).toBool())
+        window.showMaximized();
+    else
+        window.show();
+    QObject::connect(qApp, &QGuiApplication::aboutToQuit, &window, [&window, &preferences] {
+        const bool maximized = window.windowStates() & Qt::WindowMaximized;
+        preferences.setValue(u"window/maximized"_s, maximized);
+        if (!maximized && !(window.windowStates() & Qt::WindowMinimized))
+            preferences.setValue(u"window/geometry"_s, window.geometry());
+        preferences.sync();
+    });
 }
 
 } // namespace
@@ -196,11 +225,13 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    if (window)
+    if (window) {
         QObject::connect(window, &QQuickWindow::frameSwapped, &firstFrame, &FirstFrame::markShown,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    else
+        placeWindow(*window, preferences);
+    } else {
         firstFrame.markShown();
+    }
     // A window that is not drawn (started minimised, on another workspace) must not hold the
     // backend back for good.
     QTimer::singleShot(2000, &firstFrame, &FirstFrame::markShown);

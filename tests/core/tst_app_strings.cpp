@@ -68,9 +68,9 @@ private slots:
     {
         QFETCH(QString, lang);
         const QStringList keys = expectedKeys();
-        QCOMPARE(keys.size(), 429);
+        QCOMPARE(keys.size(), 431);
         const auto &table = AppStrings::table(lang);
-        QCOMPARE(table.size(), 429);
+        QCOMPARE(table.size(), 431);
         for (const QString &key : keys)
             QVERIFY2(!table.value(key).isEmpty(), qPrintable(lang + u": "_s + key));
     }

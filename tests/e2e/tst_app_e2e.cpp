@@ -123,6 +123,8 @@ private slots:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         QCOMPARE(m_window->title(), u"morvik_learning"_s);
+        m_window->resize(1200, 800); // the app places and shows it itself
+        m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));

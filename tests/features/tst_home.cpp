@@ -17,6 +17,8 @@ Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
 
+#include <QJSValue>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -280,6 +282,55 @@ private slots:
         setProfile([](auto &u) { u.language = u"en"_s; });
         QTRY_VERIFY(!greeting().toString().startsWith(u"Guten"_s));
         QVERIFY(greeting().toString() != german);
+    }
+
+    // A change of the language re-evaluates what shows a text, a change of the profile what
+    // shows the profile, and neither the other.
+    void aChangeReEvaluatesOnlyWhatShowsIt()
+    {
+        setProfile([](auto &u) {
+            u.language = u"de"_s;
+            u.name = u"Ada"_s;
+        });
+        const QString scene = uR"(Item {
+    objectName: "view"
+    readonly property var runs: ({ greeting: 0, name: 0, text: 0 })
+    DashboardController {
+        id: dashboard
+        texts: Texts
+        learner: AppState.learner
+        courses: AppState.courses
+    }
+    property string greeting: { runs.greeting++; return dashboard.greeting }
+    property string name: { runs.name++; return dashboard.displayName }
+    property string text: { runs.text++; return Texts.t("dailyGoal") }
+})"_s;
+        auto window = createScene(
+            *engine, {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Home"_s}, scene,
+            QSize(200, 200));
+        QVERIFY(window);
+        QQuickItem *view = find(window->contentItem(), u"view"_s);
+        const auto runs = [view](const char *binding) {
+            return view->property("runs")
+                .value<QJSValue>()
+                .property(QLatin1String(binding))
+                .toInt();
+        };
+        const int greeting = runs("greeting"), name = runs("name"), text = runs("text");
+
+        setProfile([](auto &u) { u.name = u"Bea"_s; });
+        QCOMPARE(view->property("name").toString(), u"Bea"_s);
+        QVERIFY(runs("name") > name);
+        QCOMPARE(runs("greeting"), greeting);
+        QCOMPARE(runs("text"), text);
+
+        const int renamed = runs("name");
+        setProfile([](auto &u) { u.language = u"en"_s; });
+        QCOMPARE(view->property("text").toString(), u"Daily goal"_s);
+        QVERIFY(runs("greeting") > greeting);
+        QVERIFY(runs("text") > text);
+        QCOMPARE(runs("name"), renamed);
+        QVERIFY(noWarnings());
     }
 
     void keyboardSwitchesPages()

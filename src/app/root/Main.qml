@@ -8,11 +8,9 @@ import Morvik.State
 Window {
     id: root
 
-    width: 1200
-    height: 800
+    // Placed and shown by the start-up: fitted to the screen, or where the learner left it.
     minimumWidth: 360
     minimumHeight: 560
-    visible: true
     title: "morvik_learning"
     color: AppColors.bgDarkest
 

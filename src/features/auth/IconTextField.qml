@@ -1,5 +1,6 @@
 import QtQuick
 import Morvik.Ui
+import Morvik.State
 
 // A filled input field with an icon before the text and its caption aligned with the text, the
 // error below; a `revealable` field (a password) has an eye button after the text. Built on
@@ -95,6 +96,7 @@ TextInput {
 
             onClicked: root.revealToggled()
             Accessible.role: Accessible.Button
+            Accessible.name: root.revealed ? Texts.t("hidePassword") : Texts.t("showPassword")
             Accessible.onPressAction: eye.clicked()
 
             Rectangle {

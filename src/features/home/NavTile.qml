@@ -25,6 +25,10 @@ Rectangle {
     activeFocusOnTab: available
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.focusable: available
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: if (root.available) root.activated()
 
     readonly property color tint: selected ? AppColors.accent : AppColors.textSecondary
 

@@ -40,7 +40,12 @@ void DashboardController::setCourses(CourseStore *courses)
 
 void DashboardController::onProfileChanged()
 {
-    emit nameChanged();
+    // Most changes of the profile (points, language) leave the name as it was.
+    const QString name = hasProfile() ? displayName() : QString();
+    if (name != m_shownName || m_shownName.isNull()) {
+        m_shownName = name.isNull() ? u""_s : name;
+        emit nameChanged();
+    }
     emit figuresChanged();
     emit topicsChanged();
 }

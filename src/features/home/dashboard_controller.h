@@ -102,4 +102,5 @@ private:
     QPointer<LearnerState> m_learner;
     QPointer<CourseStore> m_courses;
     QDateTime m_now;
+    QString m_shownName; // null until first told
 };

@@ -17,6 +17,9 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
+    Accessible.name: root.text
+    Accessible.checkable: true
+    Accessible.checked: root.selected
 
     background: Item {
         BoxShadow {

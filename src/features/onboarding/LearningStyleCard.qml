@@ -20,6 +20,10 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
+    Accessible.name: root.label
+    Accessible.description: root.description
+    Accessible.checkable: true
+    Accessible.checked: root.selected
 
     background: Item {
         BoxShadow {
