@@ -22,6 +22,7 @@ FocusScope {
 
     FileDialog {
         id: picker
+        objectName: "picker"
         fileMode: FileDialog.OpenFile
         nameFilters: ["*.png *.jpg *.jpeg"]
         onAccepted: controller.chooseImage(picker.selectedFile)
