@@ -16,10 +16,12 @@ Item {
     signal opened
 
     readonly property bool hot: available && card.hovered
-    opacity: available ? 1 : 0.45
     activeFocusOnTab: available
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.description: desc
+    Accessible.focusable: available
+    Accessible.onPressAction: if (root.available) root.opened()
 
     GlassCard {
         id: card
@@ -34,10 +36,13 @@ Item {
 
         // Tile and arrow on top, title and description at the foot: fills the tall cells of
         // the wide grids and the short ones of the single column alike.
+        // An entry that cannot open yet dims its content, not the card: a see-through card
+        // would show its own shadow through it.
         ColumnLayout {
             width: card.width - 2 * card.padding
             height: card.height - 2 * card.padding
             spacing: 4
+            opacity: root.available ? 1 : 0.45
 
             RowLayout {
                 Layout.fillWidth: true
@@ -76,13 +81,21 @@ Item {
                 elide: Text.ElideRight
             }
             AppText {
+                id: description
                 Layout.fillWidth: true
+                // Two lines kept whatever the text, so the titles of neighbouring cards line up.
+                Layout.minimumHeight: Math.ceil(2 * descriptionMetrics.lineSpacing) + 1
+                verticalAlignment: Text.AlignTop
                 text: root.desc
                 color: AppColors.textSecondary
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                FontMetrics {
+                    id: descriptionMetrics
+                    font: description.font
+                }
             }
         }
     }
