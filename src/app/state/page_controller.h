@@ -6,6 +6,18 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+/// For a controller's setter: points `field` at `value` and says so with `changed`; false when
+/// it pointed there already.
+template<typename Owner, typename T>
+bool setPart(Owner *owner, QPointer<T> &field, T *value, void (Owner::*changed)())
+{
+    if (field == value)
+        return false;
+    field = value;
+    (owner->*changed)();
+    return true;
+}
+
 /// What every page's controller has: the texts in the learner's language. A controller whose
 /// figures hold texts re-announces them in `onLanguageChanged`.
 class PageController : public QObject

@@ -9,18 +9,12 @@ AskPanelController::AskPanelController(QObject *parent) : PageController(parent)
 
 void AskPanelController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_orchestra == orchestra)
-        return;
-    m_orchestra = orchestra;
-    emit orchestraChanged();
+    setPart(this, m_orchestra, orchestra, &AskPanelController::orchestraChanged);
 }
 
 void AskPanelController::setLearner(LearnerState *learner)
 {
-    if (m_learner == learner)
-        return;
-    m_learner = learner;
-    emit learnerChanged();
+    setPart(this, m_learner, learner, &AskPanelController::learnerChanged);
 }
 
 void AskPanelController::setInput(const QString &input)

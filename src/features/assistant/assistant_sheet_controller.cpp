@@ -13,18 +13,12 @@ AssistantSheetController::AssistantSheetController(QObject *parent) : PageContro
 
 void AssistantSheetController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_orchestra == orchestra)
-        return;
-    m_orchestra = orchestra;
-    emit orchestraChanged();
+    setPart(this, m_orchestra, orchestra, &AssistantSheetController::orchestraChanged);
 }
 
 void AssistantSheetController::setLearner(LearnerState *learner)
 {
-    if (m_learner == learner)
-        return;
-    m_learner = learner;
-    emit learnerChanged();
+    setPart(this, m_learner, learner, &AssistantSheetController::learnerChanged);
 }
 
 void AssistantSheetController::setContext(const QString &context)

@@ -8,10 +8,7 @@ CredentialsForm::CredentialsForm(QObject *parent) : PageController(parent) {}
 
 void CredentialsForm::setAuth(AuthService *auth)
 {
-    if (m_auth == auth)
-        return;
-    m_auth = auth;
-    emit authChanged();
+    setPart(this, m_auth, auth, &CredentialsForm::authChanged);
 }
 
 void CredentialsForm::setEmail(const QString &email)

@@ -8,10 +8,7 @@ ForgotPasswordController::ForgotPasswordController(QObject *parent) : PageContro
 
 void ForgotPasswordController::setAuth(AuthService *auth)
 {
-    if (m_auth == auth)
-        return;
-    m_auth = auth;
-    emit authChanged();
+    setPart(this, m_auth, auth, &ForgotPasswordController::authChanged);
 }
 
 void ForgotPasswordController::setEmail(const QString &email)

@@ -6,18 +6,12 @@ DevicesController::DevicesController(QObject *parent) : PageController(parent) {
 
 void DevicesController::setService(DeviceService *service)
 {
-    if (m_service == service)
-        return;
-    m_service = service;
-    emit serviceChanged();
+    setPart(this, m_service, service, &DevicesController::serviceChanged);
 }
 
 void DevicesController::setNotices(Notices *notices)
 {
-    if (m_notices == notices)
-        return;
-    m_notices = notices;
-    emit noticesChanged();
+    setPart(this, m_notices, notices, &DevicesController::noticesChanged);
 }
 
 QString DevicesController::iconFor(const QString &platform)

@@ -39,18 +39,12 @@ void ProfileController::setLearner(LearnerState *learner)
 
 void ProfileController::setAuth(AuthService *auth)
 {
-    if (m_auth == auth)
-        return;
-    m_auth = auth;
-    emit authChanged();
+    setPart(this, m_auth, auth, &ProfileController::authChanged);
 }
 
 void ProfileController::setDb(FirestoreService *db)
 {
-    if (m_db == db)
-        return;
-    m_db = db;
-    emit dbChanged();
+    setPart(this, m_db, db, &ProfileController::dbChanged);
 }
 
 void ProfileController::onProfileChanged()

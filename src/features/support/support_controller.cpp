@@ -8,10 +8,7 @@ SupportController::SupportController(QObject *parent) : PageController(parent) {
 
 void SupportController::setOrchestra(OrchestraService *orchestra)
 {
-    if (m_orchestra == orchestra)
-        return;
-    m_orchestra = orchestra;
-    emit orchestraChanged();
+    setPart(this, m_orchestra, orchestra, &SupportController::orchestraChanged);
 }
 
 void SupportController::setLearner(LearnerState *learner)
