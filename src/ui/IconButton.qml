@@ -4,7 +4,7 @@ import Morvik.Ui
 
 // A round button showing only an icon. `name` is what a screen reader says and the tooltip
 // shows, since there is no text to read; its press action does what a click does.
-AbstractButton {
+AppButton {
     id: button
 
     required property string name

@@ -10,7 +10,6 @@ Column {
     spacing: 14
     Accessible.role: Accessible.Indicator
     Accessible.name: root.text
-    Accessible.busy: true
 
     MorphingLoader {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -2,6 +2,7 @@
 #include "app_theme.h"
 #include "motion.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -71,6 +72,39 @@ private slots:
         AppTheme::use(false);
     }
 
+    // What a screen reader finds: the icon button by its name, the texts by theirs; pressing
+    // through accessibility does what a click does.
+    void pageKitSpeaks()
+    {
+        auto window = load(u"Column { AppText { objectName: \"text\"; text: \"Hallo\" } "
+                           u"Heading { objectName: \"heading\"; text: \"Geräte\" } "
+                           u"AppIcon { objectName: \"icon\"; source: \"qrc:/icons/mail.svg\" } "
+                           u"IconButton { objectName: \"button\"; name: \"Zurück\"; "
+                           u"iconSource: \"qrc:/icons/arrow-back.svg\"; onClicked: taps++ } "
+                           u"ErrorView { objectName: \"error\"; width: 300; text: \"Weg\"; "
+                           u"retryText: \"Nochmal\"; retryAction: () => taps += 10 } }"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto accessible = [&window](const char *name) {
+            return QAccessible::queryAccessibleInterface(
+                window->findChild<QQuickItem *>(QString::fromLatin1(name)));
+        };
+        QCOMPARE(accessible("text")->role(), QAccessible::StaticText);
+        QCOMPARE(accessible("text")->text(QAccessible::Name), u"Hallo"_s);
+        QCOMPARE(accessible("heading")->role(), QAccessible::Heading);
+        QAccessibleInterface *button = accessible("button");
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), u"Zurück"_s);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window->property("taps").toInt(), 1);
+        QQuickItem *retry = window->findChild<QQuickItem *>(u"retry"_s);
+        QVERIFY(retry);
+        QAccessibleInterface *retryButton = QAccessible::queryAccessibleInterface(retry);
+        QCOMPARE(retryButton->text(QAccessible::Name), u"Nochmal"_s);
+        retryButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window->property("taps").toInt(), 11);
+    }
+
     void loadsCleanly_data()
     {
         QTest::addColumn<QString>("body");
@@ -111,6 +145,14 @@ private slots:
                         u"SvgIcon { source: \"qrc:/icons/none.svg\" } SvgIcon {} "
                         u"GlowButton { text: \"Senden\"; iconSource: \"qrc:/icons/send.svg\"; "
                         u"mirrorIcon: true; tapAction: () => {} } }"_s},
+            {"page kit",
+             u"Column { width: 400; spacing: 8; Heading { width: 400; text: \"Geräte\" } "
+             u"AppText { text: \"Hallo\" } Row { AppIcon { source: \"qrc:/icons/mail.svg\" } "
+             u"IconButton { name: \"Zurück\"; iconSource: \"qrc:/icons/arrow-back.svg\"; "
+             u"mirrorIcon: true } } LoadingView { width: 400; text: \"Lädt\" } "
+             u"EmptyView { width: 400; text: \"Noch nichts\" } "
+             u"ErrorView { width: 400; text: \"Nicht erreichbar\"; retryText: \"Nochmal\"; "
+             u"retryAction: () => {} } }"_s},
         };
         for (const auto &[name, body] : scenes) {
             for (bool light : {false, true}) {

@@ -263,7 +263,7 @@ FocusScope {
             }
         }
 
-        AbstractButton {
+        AppButton {
             id: sendButton
             objectName: "send"
             anchors.right: parent.right

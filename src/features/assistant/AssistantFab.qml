@@ -6,7 +6,7 @@ import Morvik.Assistant
 
 // The assistant button of the module pages: a gently pulsing round sparkle that opens the
 // guide sheet, telling it what the page is about.
-AbstractButton {
+AppButton {
     id: root
 
     property string context

@@ -102,42 +102,21 @@ FocusScope {
                 }
             }
 
-            Rectangle {
+            EmptyView {
                 objectName: "emptyBox"
                 width: parent.width
-                height: emptyRow.implicitHeight + 40
-                visible: !controller.loading && controller.devices.count === 0
-                radius: 16
-                color: "transparent"
-                border.width: 1
-                border.color: controller.error.length > 0
-                              ? Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.5)
-                              : AppColors.glassBorder
-
-                RowLayout {
-                    id: emptyRow
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 20
-                    spacing: 14
-
-                    AppIcon {
-                        Layout.preferredWidth: 26
-                        Layout.preferredHeight: 26
-                        sourceSize: Qt.size(26, 26)
-                        source: "qrc:/icons/devices.svg"
-                        color: AppColors.textMuted
-                    }
-                    AppText {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignLeft
-                        wrapMode: Text.Wrap
-                        text: controller.error.length > 0 ? controller.error : Texts.t("devicesEmpty")
-                        color: controller.error.length > 0 ? AppColors.danger : AppColors.textSecondary
-                        font.pixelSize: 14
-                    }
-                }
+                visible: !controller.loading && controller.error.length === 0
+                         && controller.devices.count === 0
+                iconSource: "qrc:/icons/devices.svg"
+                text: Texts.t("devicesEmpty")
+            }
+            ErrorView {
+                objectName: "errorBox"
+                width: parent.width
+                visible: !controller.loading && controller.error.length > 0
+                text: controller.error
+                retryText: Texts.t("retryButton")
+                retryAction: () => controller.load()
             }
 
             Repeater {
@@ -239,7 +218,7 @@ FocusScope {
                             }
                         }
 
-                        AbstractButton {
+                        AppButton {
                             id: signOut
                             objectName: "signOut"
                             visible: !card.isThisDevice
@@ -314,7 +293,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                AbstractButton {
+                AppButton {
                     id: cancelButton
                     objectName: "cancel"
                     implicitHeight: 46
@@ -342,7 +321,7 @@ FocusScope {
                         font.bold: true
                     }
                 }
-                AbstractButton {
+                AppButton {
                     id: confirmButton
                     objectName: "confirm"
                     implicitHeight: 46

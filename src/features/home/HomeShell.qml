@@ -125,7 +125,7 @@ ParticleBackground {
     }
 
     // The assistant on narrow windows: a small button and a drawer from the trailing edge.
-    AbstractButton {
+    AppButton {
         id: askButton
         objectName: "askButton"
         visible: !root.sidebar

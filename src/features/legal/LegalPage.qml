@@ -110,7 +110,7 @@ FocusScope {
             Repeater {
                 model: controller.documents
 
-                AbstractButton {
+                AppButton {
                     id: row
                     required property var modelData
                     objectName: "document-" + modelData.id

@@ -4,7 +4,7 @@ import Morvik.Ui
 
 // One interface language to pick: its flag and native name. The selected chip is filled with
 // the accent and raised.
-AbstractButton {
+AppButton {
     id: root
 
     property bool selected: false

@@ -5,7 +5,7 @@ import Morvik.Ui
 
 // One learning style to pick: icon, label and description. The selected card has an accent
 // icon and border, a check mark and a shadow.
-AbstractButton {
+AppButton {
     id: root
 
     property url iconSource

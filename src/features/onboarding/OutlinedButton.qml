@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Morvik.Ui
 
 // A secondary button: a border, no fill.
-AbstractButton {
+AppButton {
     id: root
 
     implicitHeight: 54

@@ -80,7 +80,7 @@ Column {
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }
-                AbstractButton {
+                AppButton {
                     id: edit
                     objectName: "editName"
                     leftPadding: 12

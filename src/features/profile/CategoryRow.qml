@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Morvik.Ui
 
 // A settings row: a tinted icon tile, a title, an optional subtitle on one line and a chevron.
-AbstractButton {
+AppButton {
     id: root
 
     property url iconSource

@@ -21,7 +21,7 @@ Column {
         onBackRequested: root.controller.back()
     }
 
-    component ThemeTile: AbstractButton {
+    component ThemeTile: AppButton {
         id: tile
 
         property bool active: false

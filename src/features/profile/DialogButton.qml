@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Morvik.Ui
 
 // A dialog's secondary button (plain text) or, with `danger`, its destructive one.
-AbstractButton {
+AppButton {
     id: root
 
     property bool danger: false

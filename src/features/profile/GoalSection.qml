@@ -24,7 +24,7 @@ Column {
     Repeater {
         model: root.controller.goals
 
-        AbstractButton {
+        AppButton {
             id: row
             required property var modelData
             objectName: "goal-" + modelData.value

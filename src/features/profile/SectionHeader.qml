@@ -14,7 +14,7 @@ Column {
 
     spacing: 4
 
-    AbstractButton {
+    AppButton {
         id: back
         objectName: "sectionBack"
         anchors.left: parent.left // at the start of the line, also right to left

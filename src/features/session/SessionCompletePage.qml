@@ -385,7 +385,7 @@ FocusScope {
                 tapAction: () => root.close(false)
             }
 
-            AbstractButton {
+            AppButton {
                 id: againButton
                 objectName: "again"
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -202,7 +202,7 @@ FocusScope {
                         width: parent.width
                         spacing: 10
 
-                        AbstractButton {
+                        AppButton {
                             id: photo
                             objectName: "photo"
                             implicitHeight: 44
