@@ -43,7 +43,8 @@ TextInput {
 
     Accessible.role: Accessible.EditableText
     Accessible.name: root.caption
-    Accessible.passwordEdit: root.echoMode !== TextInput.Normal
+    // No `passwordEdit`: in Qt 6.4 it empties the name; the echo mode alone makes it a
+    // password field for screen readers.
 
     Rectangle {
         z: -1

@@ -16,6 +16,7 @@ Item {
     signal opened
 
     readonly property bool hot: available && card.hovered
+    enabled: available // a screen reader says it cannot be used yet
     activeFocusOnTab: available
     Accessible.role: Accessible.Button
     Accessible.name: title

@@ -86,6 +86,7 @@ FocusScope {
 
                 Behavior on x {
                     NumberAnimation {
+                        id: slide
                         duration: controller.step === 1 ? 400 : 350
                         easing.type: Easing.OutCubic
                     }
@@ -97,6 +98,8 @@ FocusScope {
                     width: viewport.width
                     height: viewport.height
                     enabled: controller.step === 0
+                    // Shown only while it is the step or sliding, so a screen reader reads one step.
+                    visible: controller.step === 0 || slide.running
                     contentHeight: nameColumn.implicitHeight + 8
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
@@ -160,6 +163,7 @@ FocusScope {
                     width: viewport.width
                     height: viewport.height
                     enabled: controller.step === 1
+                    visible: controller.step === 1 || slide.running
                     contentHeight: styleColumn.implicitHeight + 8
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
