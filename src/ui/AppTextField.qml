@@ -9,6 +9,10 @@ TextField {
     property string label
     property string errorText
 
+    // The label is drawn beside the field; a screen reader gets it as the field's name.
+    Accessible.name: root.label.length > 0 ? root.label : root.placeholderText
+    Accessible.description: root.errorText
+
     readonly property real labelSpace: root.label.length > 0 ? 18 : 0
     readonly property real errorSpace: root.errorText.length > 0 ? errorLabel.implicitHeight + 8 : 0
 

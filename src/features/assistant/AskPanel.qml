@@ -227,6 +227,7 @@ FocusScope {
                     focus: true
                     text: controller.input
                     placeholderText: Texts.t("askHint")
+                    Accessible.name: Texts.t("askHint")
                     placeholderTextColor: AppColors.textMuted
                     wrapMode: TextEdit.Wrap
                     horizontalAlignment: TextEdit.AlignLeft
@@ -266,6 +267,7 @@ FocusScope {
         AppButton {
             id: sendButton
             objectName: "send"
+            Accessible.name: Texts.t("send")
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -19,6 +19,7 @@ AppButton {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     onClicked: sheet.open()
+    Accessible.name: Texts.t("aiAssistant")
     Keys.onReturnPressed: sheet.open()
     Keys.onSpacePressed: sheet.open()
     ToolTip.visible: hovered

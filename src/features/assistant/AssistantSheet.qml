@@ -112,6 +112,7 @@ Drawer {
                             focus: true
                             text: controller.input
                             placeholderText: Texts.t("assistantHint")
+                            Accessible.name: Texts.t("assistantHint")
                             placeholderTextColor: AppColors.textMuted
                             wrapMode: TextEdit.Wrap
                             horizontalAlignment: TextEdit.AlignLeft

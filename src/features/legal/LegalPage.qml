@@ -114,6 +114,7 @@ FocusScope {
                     id: row
                     required property var modelData
                     objectName: "document-" + modelData.id
+                    Accessible.name: modelData.title
                     width: column.width
                     implicitHeight: 62
                     leftPadding: 18

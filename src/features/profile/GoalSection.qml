@@ -28,6 +28,9 @@ Column {
             id: row
             required property var modelData
             objectName: "goal-" + modelData.value
+            Accessible.name: modelData.label + ", " + modelData.points
+            Accessible.checkable: true
+            Accessible.checked: modelData.selected
             width: root.width
             implicitHeight: 62
             leftPadding: 18

@@ -17,6 +17,7 @@ Column {
     AppButton {
         id: back
         objectName: "sectionBack"
+        Accessible.name: Texts.t("settings")
         anchors.left: parent.left // at the start of the line, also right to left
         leftPadding: 6
         rightPadding: 12

@@ -158,6 +158,7 @@ FocusScope {
                                     controller.message = text
                             }
                             placeholderText: Texts.t("supportHint")
+                            Accessible.name: Texts.t("supportHint")
                             placeholderTextColor: AppColors.textMuted
                             wrapMode: TextEdit.Wrap
                             horizontalAlignment: TextEdit.AlignLeft

@@ -326,6 +326,21 @@ def named(name):
     return bool(name.strip())
 
 
+
+CONTROL_ROLES = ("push button", "link", "check box", "radio button", "toggle button", "text",
+                 "password text", "combo box", "slider", "spin button", "page tab")
+
+
+def all_named(root, what):
+    """Every showing control of the page has a name a screen reader can say."""
+    refresh(root)
+    unnamed = [describe(acc) for acc, depth in walk(root)
+               if depth > 0 and role_of(acc) in CONTROL_ROLES and not name_of(acc).strip()
+               and has_state(acc, pyatspi.STATE_SHOWING)]
+    if unnamed:
+        raise Failure(f"{what}: controls without a name: {'; '.join(unnamed)}")
+
+
 def scenario(root, steps):
     def step(title):
         steps.append(title)
@@ -376,6 +391,38 @@ def scenario(root, steps):
     learner = find(root, ("label", "static", "heading"), NAME,
                    "dashboard: the learner's name as text", timeout=START_TIMEOUT)
     print(f"# dashboard shows the learner's name: [{role_of(learner)}] {name_of(learner)!r}")
+    all_named(root, "dashboard")
+
+    # The settings pages, each reached and left through presses alone.
+    step("profile page")
+    press(find(root, "push button", "Profil", "shell: the profile entry"), "open the profile")
+    find(root, "push button", contains("Angemeldete Geräte"), "profile page: devices row")
+    all_named(root, "profile page")
+    for section in ("Konto", "Tagesziel", "Darstellung & Sprache", "Konto & Sicherheit"):
+        step(f"profile section {section}")
+        press(find(root, "push button", section, f"profile page: {section} row"),
+              f"open {section}")
+        back = find(root, "push button", "Einstellungen", f"{section}: back to the settings")
+        all_named(root, f"profile section {section}")
+        press(back, f"leave {section}")
+        find(root, "push button", section, f"profile page again after {section}")
+    for row, page, landmark in (("Angemeldete Geräte", "devices page", "Aktualisieren"),
+                                ("Support", "support page", "Senden"),
+                                ("Rechtliches", "legal page", None)):
+        step(page)
+        press(find(root, "push button", contains(row), f"profile page: {row} row"),
+              f"open the {page}")
+        back = find(root, "push button", "Zurück", f"{page}: back button")
+        if landmark:
+            find(root, "push button", contains(landmark), f"{page}: {landmark}")
+        all_named(root, page)
+        press(back, f"leave the {page}")
+        find(root, "push button", contains(row), f"profile page again after the {page}")
+
+    step("ask panel")
+    press(find(root, "push button", "Morvik fragen", "shell: the ask entry"), "open the ask panel")
+    find(root, "text", named, "ask panel: question field")
+    all_named(root, "ask panel")
 
 
 def main():
@@ -396,7 +443,7 @@ def main():
     try:
         root = app.accessible()
         scenario(root, steps)
-        print("PASS: signed up, onboarded and read the learner's name through AT-SPI")
+        print("PASS: signed up, onboarded, read the learner's name and walked the settings pages through AT-SPI")
         status = 0
     except Failure as failure:
         print(f"FAIL at {steps[-1] if steps else 'start'}: {failure}", file=sys.stderr)
