@@ -131,21 +131,29 @@ private slots:
         QCOMPARE(find(currentPage(window.get()), u"submit"_s)->property("text").toString(), login);
     }
 
+    // Tab follows the visual order, top to bottom, in a left-to-right and a right-to-left
+    // language alike.
     void tabOrder_data()
     {
         QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("login") << u"LoginFlow"_s
-                               << QStringList{u"email"_s, u"password"_s, u"submit"_s};
-        QTest::newRow("register") << u"RegisterPage"_s
-                                  << QStringList{u"email"_s, u"password"_s, u"confirmation"_s,
-                                                 u"submit"_s};
-        QTest::newRow("reset") << u"ForgotPasswordPage"_s << QStringList{u"email"_s, u"submit"_s};
+        for (const char *lang : {"de", "ar"}) {
+            QTest::addRow("login %s", lang) << u"LoginFlow"_s << QString::fromLatin1(lang)
+                                            << QStringList{u"email"_s, u"password"_s, u"submit"_s};
+            QTest::addRow("register %s", lang)
+                << u"RegisterPage"_s << QString::fromLatin1(lang)
+                << QStringList{u"email"_s, u"password"_s, u"confirmation"_s, u"submit"_s};
+            QTest::addRow("reset %s", lang) << u"ForgotPasswordPage"_s << QString::fromLatin1(lang)
+                                            << QStringList{u"email"_s, u"submit"_s};
+        }
     }
     void tabOrder()
     {
         QFETCH(QString, scene);
+        QFETCH(QString, lang);
         QFETCH(QStringList, order);
+        setLearnerLanguage(*m_session->state, lang);
         auto window = load(scene);
         QVERIFY(window);
         window->requestActivate();
