@@ -3,6 +3,7 @@
 #include "config.h"
 #include "crypto.h"
 #include "http/backend_server.h"
+#include "instance_lock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -106,6 +107,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // Exit code 3 tells a parent that another server already serves this data directory.
+    InstanceLock lock(config.dataDir);
+    if (!lock.acquire()) {
+        err << "morvik-backend: " << lock.error() << '\n';
+        return 3;
+    }
     BackendServer server(config);
     if (const QString error = server.start(); !error.isEmpty()) {
         err << "morvik-backend: " << error << '\n';
@@ -123,6 +130,8 @@ int main(int argc, char *argv[])
     const QString base = QStringLiteral("http://%1:%2").arg(host).arg(port);
     server.setPublicUrl(config.publicUrl.isEmpty() ? base : config.publicUrl);
     quitOnSignals(app);
+    if (!lock.publish(QUrl(base)))
+        err << "morvik-backend: cannot write " << InstanceLock::addressFile(config.dataDir) << '\n';
 
     // The first line on stdout tells a parent process where to connect.
     out << "morvik-backend listening on " << base << '\n';

@@ -82,11 +82,16 @@ QCoro::Task<void> connectBackend(const AppSettings &settings, QString settingsPa
     QThreadPool::globalInstance()->start([path = settingsPath] { AppSettings::load(path); });
     if (embedded) {
         const EmbeddedBackend::Started started = co_await embedded->start();
+        if (started.busyPid > 0) {
+            state.failStartup(state.texts()->t(u"backendInUse"_s).arg(started.busyPid));
+            co_return;
+        }
         if (!started.error.isEmpty()) {
             state.failStartup(started.error);
             co_return;
         }
         client.configure(started.url, started.publishableKey);
+        state.supervise(embedded);
     } else {
         client.configure(QUrl(settings.backendUrl), settings.publishableKey);
     }

@@ -12,6 +12,23 @@
 using namespace Qt::StringLiterals;
 
 // The app's backend client and services against a real morvik-backend.
+namespace {
+
+// Whether the bytes hold a whole request: headers and the body its Content-Length announces.
+bool wholeRequest(const QByteArray &seen)
+{
+    const qsizetype end = seen.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QByteArray head = seen.left(end).toLower();
+    const qsizetype at = head.indexOf("content-length:");
+    const qsizetype length =
+        at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+    return seen.size() >= end + 4 + length;
+}
+
+} // namespace
+
 class TestServices : public QObject
 {
     Q_OBJECT
@@ -171,6 +188,106 @@ private slots:
         }
         QVERIFY(!c.currentUser());
         QVERIFY_THROWS_EXCEPTION(BackendError, run(c.from(u"profiles"_s).get()));
+    }
+
+    // A backend killed while a request is on its way, then started again elsewhere: the
+    // request is sent again only where that changes nothing; one made while the backend is
+    // known to be away waits for it instead of failing.
+    void requestsMeetARestartedBackend_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("knownAway");
+        QTest::addColumn<int>("resent");
+        QTest::newRow("read") << u"get"_s << false << 1;
+        QTest::newRow("update") << u"update"_s << false << 1;
+        QTest::newRow("delete") << u"delete"_s << false << 1;
+        QTest::newRow("insert keyed by its own id") << u"insertIgnore"_s << false << 1;
+        QTest::newRow("plain insert") << u"insert"_s << false << 0;
+        QTest::newRow("procedure") << u"rpc"_s << false << 0;
+        QTest::newRow("AI call") << u"ai"_s << false << 0;
+        QTest::newRow("insert while away") << u"insert"_s << true << 1;
+        QTest::newRow("AI call while away") << u"ai"_s << true << 1;
+    }
+    void requestsMeetARestartedBackend()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, knownAway);
+        QFETCH(int, resent);
+        // Reads one request whole and dies without a word: the port is closed after it.
+        QTcpServer dying;
+        QVERIFY(dying.listen(QHostAddress::LocalHost));
+        int cutOff = 0;
+        connect(&dying, &QTcpServer::newConnection, this, [&dying, &cutOff] {
+            QTcpSocket *s = dying.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &dying, &cutOff] {
+                s->setProperty("seen", s->property("seen").toByteArray() + s->readAll());
+                if (!wholeRequest(s->property("seen").toByteArray()))
+                    return;
+                ++cutOff;
+                dying.close();
+                s->abort();
+            });
+        });
+        // The backend started again, at another port.
+        QTcpServer restarted;
+        QVERIFY(restarted.listen(QHostAddress::LocalHost));
+        int arrived = 0;
+        connect(&restarted, &QTcpServer::newConnection, this, [&restarted, &arrived] {
+            QTcpSocket *s = restarted.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &arrived] {
+                s->setProperty("seen", s->property("seen").toByteArray() + s->readAll());
+                if (!wholeRequest(s->property("seen").toByteArray()))
+                    return;
+                ++arrived;
+                s->setProperty("seen", QByteArray());
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                         "Content-Length: 2\r\n\r\n[]");
+            });
+        });
+        const QUrl first(u"http://127.0.0.1:%1"_s.arg(dying.serverPort()));
+        const QUrl second(u"http://127.0.0.1:%1"_s.arg(restarted.serverPort()));
+        BackendClient c(first, u"k"_s, std::make_unique<MemorySessionStore>());
+        bool away = knownAway;
+        int waits = 0;
+        BackendClient::Recovery recovery;
+        recovery.away = [&away] { return away; };
+        recovery.wait = [&c, &away, &waits, second]() -> QCoro::Task<bool> {
+            ++waits;
+            c.configure(second, u"k"_s);
+            away = false;
+            co_return true;
+        };
+        c.setRecovery(std::move(recovery));
+        int status = 0;
+        try {
+            if (call == u"get"_s) {
+                run(c.from(u"profiles"_s).get());
+            } else if (call == u"update"_s) {
+                const QJsonObject values{{u"name"_s, u"Lena"_s}};
+                run(c.from(u"profiles"_s).eq(u"id"_s, u"u1"_s).update(values));
+            } else if (call == u"delete"_s) {
+                run(c.from(u"user_items"_s).eq(u"id"_s, u"i1"_s).remove());
+            } else if (call == u"insertIgnore"_s) {
+                const QJsonObject row{{u"id"_s, u"u1"_s}};
+                run(c.from(u"profiles"_s).insert(row, false, true, u"id"_s));
+            } else if (call == u"insert"_s) {
+                const QJsonObject row{{u"collection"_s, u"projects"_s}};
+                run(c.from(u"user_items"_s).insert(row));
+            } else if (call == u"rpc"_s) {
+                run(c.rpc(u"touch_device"_s, QJsonObject{}));
+            } else {
+                FunctionOptions ai;
+                ai.onlyHeaders =
+                    QList<std::pair<QByteArray, QByteArray>>{{"Content-Type", "application/json"}};
+                status = run(c.invoke(u"orchestra"_s, "{}", ai)).status;
+            }
+            status = status ? status : 200;
+        } catch (const BackendError &) {
+        }
+        QCOMPARE(cutOff, knownAway ? 0 : 1);
+        QCOMPARE(arrived, resent);
+        QCOMPARE(status, resent ? 200 : 0);
+        QCOMPARE(waits, knownAway || resent ? 1 : 0);
     }
 
     void expiredSessionAtStartSignsOut()

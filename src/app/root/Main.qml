@@ -17,10 +17,24 @@ Window {
     LayoutMirroring.enabled: Texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // Only while the app's own backend is away: a strip above the page, which moves down.
+    Loader {
+        id: backendNotice
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: active ? implicitHeight : 0
+        active: AppState.backendNotice !== ""
+        source: "qrc:/Morvik/Root/BackendNotice.qml"
+    }
+
     // Each screen is loaded by address when it is due, so that starting the window compiles
     // only what it shows first, not every page of the app.
     Loader {
-        anchors.fill: parent
+        anchors.top: backendNotice.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         focus: true // the shown page's first field gets the keyboard
         source: {
             switch (AppState.screen) {
@@ -33,6 +47,7 @@ Window {
             }
         }
     }
+
 
     // Made with the first notice, by address: nothing to show at start, and nothing of it to
     // compile before the first page.

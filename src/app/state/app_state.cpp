@@ -1,5 +1,6 @@
 #include "app_state.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
@@ -8,13 +9,16 @@ namespace {
 
 AppState *g_instance = nullptr;
 constexpr int kHeartbeatMs = 300 * 1000;
+constexpr int kBackendQuietMs = 1500;
+// How long a request waits for the app's own backend to come back before it fails.
+constexpr int kBackendWaitMs = 20000;
 
 } // namespace
 
 AppState::AppState(BackendClient &client, QSettings &preferences, ModelSettings models,
                    QObject *parent)
-    : QObject(parent), m_texts(this), m_notices(m_texts, this), m_auth(client, this),
-      m_db(client, this), m_devices(client, preferences, {}, this),
+    : QObject(parent), m_client(client), m_texts(this), m_notices(m_texts, this),
+      m_auth(client, this), m_db(client, this), m_devices(client, preferences, {}, this),
       m_orchestra(client, std::move(models), this), m_courses(m_db, this),
       m_learner(m_db, m_courses, this)
 {
@@ -24,6 +28,18 @@ AppState::AppState(BackendClient &client, QSettings &preferences, ModelSettings 
     connect(&m_learner, &LearnerState::profileChanged, this, &AppState::refreshScreen);
     if (!Texts::instance())
         Texts::setInstance(&m_texts);
+    m_backendQuiet.setSingleShot(true);
+    m_backendQuiet.setInterval(kBackendQuietMs);
+    connect(&m_backendQuiet, &QTimer::timeout, this, [this] {
+        if (m_backend && m_backend->status() == EmbeddedBackend::Status::Restarting) {
+            m_backendAway = true;
+            emit backendNoticeChanged();
+        }
+    });
+    connect(&m_texts, &Texts::languageChanged, this, [this] {
+        if (!backendNotice().isEmpty())
+            emit backendNoticeChanged();
+    });
 }
 
 AppState::~AppState()
@@ -195,4 +211,74 @@ QCoro::Task<void> AppState::logout()
 void AppState::signOut()
 {
     logout();
+}
+
+void AppState::supervise(EmbeddedBackend *backend)
+{
+    m_backend = backend;
+    if (!backend)
+        return;
+    connect(backend, &EmbeddedBackend::addressChanged, this,
+            [this](const QUrl &url, const QString &key) { m_client.configure(url, key); });
+    connect(backend, &EmbeddedBackend::statusChanged, this, &AppState::onBackendStatus);
+    QPointer<EmbeddedBackend> watched(backend);
+    BackendClient::Recovery recovery;
+    recovery.away = [watched] {
+        return watched && watched->status() != EmbeddedBackend::Status::Running;
+    };
+    recovery.wait = [watched]() -> QCoro::Task<bool> {
+        if (!watched)
+            co_return false;
+        co_return co_await watched->reachAgain(kBackendWaitMs);
+    };
+    m_client.setRecovery(std::move(recovery));
+}
+
+void AppState::onBackendStatus()
+{
+    switch (m_backend->status()) {
+    case EmbeddedBackend::Status::Restarting:
+        if (m_backendAway)
+            emit backendNoticeChanged(); // from "cannot start" to "starting again"
+        else if (!m_backendQuiet.isActive())
+            m_backendQuiet.start();
+        break;
+    case EmbeddedBackend::Status::Running: {
+        m_backendQuiet.stop();
+        const bool told = m_backendAway;
+        m_backendAway = false;
+        if (told)
+            emit backendNoticeChanged();
+        // What the learner did meanwhile is written now, not with the next session.
+        m_learner.writeUnsaved();
+        break;
+    }
+    case EmbeddedBackend::Status::Failed:
+        m_backendQuiet.stop();
+        m_backendAway = true;
+        emit backendNoticeChanged();
+        break;
+    case EmbeddedBackend::Status::Stopped:
+        break;
+    }
+}
+
+bool AppState::backendFailed() const
+{
+    return m_backend && m_backend->status() == EmbeddedBackend::Status::Failed;
+}
+
+QString AppState::backendNotice() const
+{
+    if (!m_backend || !m_backendAway)
+        return {};
+    if (backendFailed())
+        return m_texts.t(u"backendFailed"_s).arg(m_backend->lastError());
+    return m_texts.t(u"backendRestarting"_s);
+}
+
+void AppState::retryBackend()
+{
+    if (backendFailed())
+        m_backend->retry();
 }

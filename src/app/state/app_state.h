@@ -4,6 +4,7 @@
 #include "backend/backend_client.h"
 #include "course_store.h"
 #include "device_service.h"
+#include "embedded_backend.h"
 #include "firestore_service.h"
 #include "learner_state.h"
 #include "notices.h"
@@ -33,6 +34,8 @@ class AppState : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY screenChanged)
     Q_PROPERTY(QString startupError READ startupError NOTIFY screenChanged)
     Q_PROPERTY(QString profileError READ profileError NOTIFY screenChanged)
+    Q_PROPERTY(QString backendNotice READ backendNotice NOTIFY backendNoticeChanged)
+    Q_PROPERTY(bool backendFailed READ backendFailed NOTIFY backendNoticeChanged)
     Q_PROPERTY(Texts *texts READ texts CONSTANT)
     Q_PROPERTY(Notices *notices READ notices CONSTANT)
     Q_PROPERTY(LearnerState *learner READ learner CONSTANT)
@@ -68,6 +71,10 @@ public:
     void start();
     /// The backend could not be reached at start; the root shows this text.
     void failStartup(const QString &message);
+    /// Looks after the app's own backend once it runs: the client follows its address and,
+    /// when a request finds it gone, waits for it; the window says when it stays away; what
+    /// could not be written meanwhile is written when it is back.
+    void supervise(EmbeddedBackend *backend);
 
     Texts *texts() { return &m_texts; }
     Notices *notices() { return &m_notices; }
@@ -85,6 +92,9 @@ public:
     /// Why the signed-in learner's profile could not be read (empty when it could).
     QString profileError() const { return m_profileError; }
     bool heartbeatRunning() const { return m_deviceTimer != nullptr; }
+    /// What the window says about the app's own backend while it is away (empty when fine).
+    QString backendNotice() const;
+    bool backendFailed() const;
 
     /// Signs out: forgets this installation at the backend, ends the session, clears the
     /// learner.
@@ -92,11 +102,14 @@ public:
     Q_INVOKABLE void signOut();
     /// Reads the signed-in learner's profile again after it failed.
     Q_INVOKABLE void retryProfile();
+    /// Starts the app's own backend again after it could not be.
+    Q_INVOKABLE void retryBackend();
     /// One heartbeat: signs out when the backend says this installation was revoked.
     QCoro::Task<void> touchDevice();
 
 signals:
     void screenChanged();
+    void backendNoticeChanged();
 
 private:
     QCoro::Task<void> loadProfile(QString uid, QString email);
@@ -105,7 +118,9 @@ private:
     void startHeartbeat();
     /// Tells the root when what it shows may have changed.
     void refreshScreen();
+    void onBackendStatus();
 
+    BackendClient &m_client;
     Texts m_texts;
     Notices m_notices;
     AuthService m_auth;
@@ -122,4 +137,8 @@ private:
     // What the root was last told.
     Screen m_shownScreen = Screen::Splash;
     bool m_shownLoading = true;
+    EmbeddedBackend *m_backend = nullptr;
+    // A short absence (a restart takes a moment) is not worth a word.
+    QTimer m_backendQuiet;
+    bool m_backendAway = false;
 };

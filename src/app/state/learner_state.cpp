@@ -41,6 +41,8 @@ void LearnerState::announce(const QString &oldLanguage, bool oldLight)
 
 void LearnerState::setProfile(std::optional<UserProfile> profile)
 {
+    if (!profile || profile->id() != id())
+        m_unsaved.clear();
     m_srs = profile ? SrsDeck::fromJson(profile->progress().value(u"srs"_s)) : SrsDeck();
     replace(std::move(profile));
     emit deckChanged();
@@ -71,21 +73,28 @@ QCoro::Task<void> LearnerState::updateProfile(ProfileUpdate update, Announce whe
                                                   .language = update.language,
                                                   .learningStyle = update.learningStyle,
                                                   .onboardingComplete = update.onboardingComplete});
+    QStringList columns;
+    for (const auto &[column, value] : next.toUpdateMap())
+        columns.append(column);
     if (when == Announce::beforeWrite) {
         replace(next);
-        co_await m_db.saveProfile(next);
+        co_await write(columns);
         co_return;
     }
     const QString oldLanguage = language();
     const bool oldLight = lightMode();
     m_profile = next;
-    co_await m_db.saveProfile(next);
+    co_await write(columns);
     announce(oldLanguage, oldLight);
 }
 
 QCoro::Task<void> LearnerState::refresh()
 {
     if (!m_profile)
+        co_return;
+    // What this app changed but could not write yet wins over the stored row.
+    const bool written = co_await writeUnsaved();
+    if (!written || !m_profile)
         co_return;
     const QString uid = m_profile->id();
     std::optional<UserProfile> fresh;
@@ -116,9 +125,9 @@ QCoro::Task<void> LearnerState::setProgress(QString key, QJsonValue value)
     replace(next);
     try {
         const QStringList columns{u"progress"_s};
-        co_await m_db.saveProfileColumns(next, columns);
+        co_await write(columns);
     } catch (...) {
-        // A preference kept in memory only is written with the next change of the progress.
+        // A preference is no error to show: it is written with the next write.
     }
 }
 
@@ -130,7 +139,7 @@ void LearnerState::setDailyGoal(int goal)
     progress.insert(u"daily_goal"_s, goal);
     const UserProfile next = m_profile->copyWith({.progress = progress, .dailyGoal = goal});
     replace(next);
-    persistLearning(next);
+    persistLearning();
 }
 
 QCoro::Task<void> LearnerState::addRecentTopic(QString text)
@@ -145,17 +154,53 @@ QCoro::Task<void> LearnerState::addRecentTopic(QString text)
     const UserProfile next = m_profile->copyWith({.recentTopics = topics.mid(0, 8)});
     replace(next);
     const QStringList columns{u"recent_topics"_s};
-    co_await m_db.saveProfileColumns(next, columns);
+    co_await write(columns);
 }
 
-QCoro::Task<void> LearnerState::persistLearning(UserProfile profile)
+QCoro::Task<void> LearnerState::persistLearning()
 {
     try {
-        co_await m_db.saveProfileColumns(profile, FirestoreService::kBookingColumns);
+        co_await write(FirestoreService::kBookingColumns);
     } catch (...) {
-        // Learning never shows an error: the booking stays in memory and the next booking
-        // writes the whole progress again.
+        // Learning never shows an error: the booking stays in memory, remembered as unwritten.
     }
+}
+
+QCoro::Task<void> LearnerState::write(QStringList columns)
+{
+    if (!m_profile)
+        co_return;
+    for (const QString &column : std::as_const(m_unsaved)) {
+        if (!columns.contains(column))
+            columns.append(column);
+    }
+    m_unsaved.clear();
+    const UserProfile snapshot = *m_profile;
+    try {
+        co_await m_db.saveProfileColumns(snapshot, columns);
+    } catch (...) {
+        if (id() == snapshot.id()) {
+            for (const QString &column : std::as_const(columns)) {
+                if (!m_unsaved.contains(column))
+                    m_unsaved.append(column);
+            }
+        }
+        throw;
+    }
+}
+
+QCoro::Task<bool> LearnerState::writeUnsaved()
+{
+    if (!m_profile || m_unsaved.isEmpty())
+        co_return true;
+    try {
+        const QStringList none;
+        co_await write(none);
+    } catch (...) {
+        // Still unwritten: remembered for the next write.
+        co_return false;
+    }
+    co_return true;
 }
 
 QList<Exercise> LearnerState::dueReviews() const
@@ -183,6 +228,6 @@ QCoro::Task<SessionOutcome> LearnerState::finishSessionAt(SessionResult result, 
     m_srs = booking->deck;
     replace(booking->profile);
     emit deckChanged();
-    co_await persistLearning(booking->profile);
+    co_await persistLearning();
     co_return booking->outcome;
 }

@@ -79,7 +79,8 @@ public:
         beforeWrite
     };
     /// Replaces the profile with the given values and writes the whole row; a failed write
-    /// reaches the caller with the profile replaced (and, announced after, untold).
+    /// reaches the caller with the profile replaced (and, announced after, untold), and is
+    /// written again later.
     QCoro::Task<void> updateProfile(ProfileUpdate update, Announce announce = Announce::afterWrite);
     /// Reads the profile again; failures leave everything as it was.
     QCoro::Task<void> refresh();
@@ -91,8 +92,15 @@ public:
     /// failed write reaches the caller.
     QCoro::Task<void> addRecentTopic(QString text);
 
+    /// Writes what could not be written before (the backend was away): true when nothing is
+    /// left unwritten.
+    QCoro::Task<bool> writeUnsaved();
+    /// Columns of the profile changed in memory but not yet written.
+    QStringList unsavedColumns() const { return m_unsaved; }
+
     /// Books a session: points, level, streak, deck, badges; one write of the profile row.
-    /// Never fails: a failed write leaves the booking in memory.
+    /// Never fails: a failed write leaves the booking in memory, to be written with the next
+    /// write or by `writeUnsaved`.
     QCoro::Task<SessionOutcome> finishSession(SessionResult result);
     /// The same with an explicit present (tests).
     QCoro::Task<SessionOutcome> finishSessionAt(SessionResult result, QDateTime now);
@@ -109,10 +117,14 @@ private:
     /// Says what changed since the profile had this language and brightness.
     void announce(const QString &oldLanguage, bool oldLight);
     /// Writes the booking columns; a learning booking never shows an error.
-    QCoro::Task<void> persistLearning(UserProfile profile);
+    QCoro::Task<void> persistLearning();
+    /// Writes these columns of the profile in memory, together with any left unwritten; on
+    /// failure they are all remembered as unwritten and the failure goes on to the caller.
+    QCoro::Task<void> write(QStringList columns);
 
     FirestoreService &m_db;
     const CourseStore &m_courses;
     std::optional<UserProfile> m_profile;
     SrsDeck m_srs;
+    QStringList m_unsaved;
 };

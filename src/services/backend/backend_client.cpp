@@ -36,6 +36,25 @@ QString serviceMessage(const QJsonObject &o, const QString &fallback)
     return fallback;
 }
 
+// Whether a request that may have reached the backend can be sent again: reads, updates and
+// deletions change nothing the second time, and neither does an insert that resolves
+// duplicates of its own key.
+bool resendable(const QByteArray &method, const QList<std::pair<QByteArray, QByteArray>> &headers)
+{
+    if (method == "GET" || method == "HEAD" || method == "PUT" || method == "PATCH" ||
+        method == "DELETE")
+        return true;
+    if (method != "POST")
+        return false;
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Prefer", Qt::CaseInsensitive) == 0 &&
+            (value.contains("resolution=merge-duplicates") ||
+             value.contains("resolution=ignore-duplicates")))
+            return true;
+    }
+    return false;
+}
+
 QByteArray compact(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -132,6 +151,32 @@ QCoro::Task<BackendClient::HttpResult>
 BackendClient::raw(QByteArray method, QString path, QByteArray body,
                    QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
                    bool withSession, bool protocolHeaders)
+{
+    if (m_recovery.wait && m_recovery.away && m_recovery.away()) {
+        const bool back = co_await m_recovery.wait();
+        if (!back) {
+            HttpResult away;
+            away.networkError = u"The backend is not running."_s;
+            co_return away;
+        }
+    }
+    HttpResult result =
+        co_await rawOnce(method, path, body, headers, timeoutMs, withSession, protocolHeaders);
+    // A refusal does not prove the request never arrived: the network layer itself sends once
+    // more when a connection closes before the answer, and that second try is what was refused.
+    if (result.status != 0 || !m_recovery.wait || !protocolHeaders || !resendable(method, headers))
+        co_return result;
+    const bool back = co_await m_recovery.wait();
+    if (back)
+        result =
+            co_await rawOnce(method, path, body, headers, timeoutMs, withSession, protocolHeaders);
+    co_return result;
+}
+
+QCoro::Task<BackendClient::HttpResult>
+BackendClient::rawOnce(QByteArray method, QString path, QByteArray body,
+                       QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
+                       bool withSession, bool protocolHeaders)
 {
     QUrl url = m_base;
     const qsizetype q = path.indexOf(QLatin1Char('?'));

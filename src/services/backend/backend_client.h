@@ -83,6 +83,20 @@ public:
         m_key = std::move(publishableKey);
     }
 
+    /// How the client meets a backend that went away and comes back (the app's own, looked
+    /// after by the app).
+    struct Recovery
+    {
+        /// True while the backend is known to be away: requests wait before they are sent.
+        std::function<bool()> away;
+        /// Resolves true once the backend answers again, false when it will not.
+        std::function<QCoro::Task<bool>()> wait;
+    };
+    /// A request that found no backend is sent once more after `wait` where sending it twice
+    /// changes nothing (reads, updates, deletions, inserts resolving duplicates of their key);
+    /// calls with headers of their own (the AI function) never are.
+    void setRecovery(Recovery recovery) { m_recovery = std::move(recovery); }
+
     /// Reads a stored session without asking the backend; true when there is one.
     QCoro::Task<bool> restore();
     /// Restores a stored session (refreshing it when it is about to expire) and announces it.
@@ -149,6 +163,9 @@ private:
     QCoro::Task<HttpResult> raw(QByteArray method, QString path, QByteArray body,
                                 QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
                                 bool withSession, bool protocolHeaders = true);
+    QCoro::Task<HttpResult> rawOnce(QByteArray method, QString path, QByteArray body,
+                                    QList<std::pair<QByteArray, QByteArray>> headers, int timeoutMs,
+                                    bool withSession, bool protocolHeaders);
     QCoro::Task<void> ensureFresh();
     QCoro::Task<void> setSession(std::optional<AuthSession> session, AuthEventKind kind);
     AuthSession parseSession(const HttpResult &reply) const;
@@ -165,6 +182,7 @@ private:
     bool m_refreshing = false;
     bool m_restored = false;
     QString m_pkceVerifier;
+    Recovery m_recovery;
 };
 
 /// A REST request on one table, built up and then run.
