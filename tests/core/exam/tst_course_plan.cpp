@@ -16,12 +16,12 @@ Project projectOf(const QStringList &nodes)
 {
     Project p;
     p.title = u"Fotografie"_s;
-    for (const QString &spec : nodes) {
+    for (const QString &mark : nodes) {
         ProjectNode n;
         n.id = ProjectNode::idFor(int(p.nodes.size()));
         n.title = u"B"_s + QString::number(p.nodes.size() + 1);
-        n.done = spec.startsWith(u'd');
-        n.group = spec.section(u':', 1);
+        n.done = mark.startsWith(u'd');
+        n.group = mark.section(u':', 1);
         p.nodes.append(n);
     }
     return p;
