@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/course_answers.h"
 #include "ai/model_settings.h"
 
 #include <QCoroTask>
@@ -8,7 +9,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -101,6 +104,45 @@ public:
     /// POSTs a body to a backend function with the headers above (the speech service uses it).
     QCoro::Task<Reply> post(QString function, QByteArray body) const;
 
+    /// Called with a status text while a long build goes on.
+    using ProgressFn = std::function<void(const QString &)>;
+
+    /// Splits a topic into learning areas; the planner's object as it came.
+    QCoro::Task<QJsonObject> planLearningTopic(UserProfile profile, QString topic);
+    /// The block list of one area. `level` is "komplett" or "basic". A wrongly shaped answer
+    /// fails like any other failure.
+    QCoro::Task<QList<QJsonObject>> buildAreaBlocks(UserProfile profile, QString topic,
+                                                    QString area, QString context,
+                                                    QString description, QString kind,
+                                                    QString level);
+    /// Blocks the examiner finds missing from `titles`. Never fails: a build is never stopped
+    /// by its verification, so every failure gives an empty list.
+    QCoro::Task<QList<QJsonObject>> verifyAreaBlocks(UserProfile profile, QString topic,
+                                                     QString area, QStringList titles,
+                                                     QString description);
+    /// An area too big for one list, planned as a sub-course whose sub-areas are built and
+    /// verified three at a time; the blocks carry their folder in "group". Falls back to one
+    /// flat list of the whole area when the sub-plan fails or yields nothing; only that
+    /// fallback's failure reaches the caller. `planningSubject` defaults to the area.
+    QCoro::Task<QList<QJsonObject>> buildSubTopicBlocks(UserProfile profile, QString topic,
+                                                        QString area, QString context,
+                                                        std::optional<QString> planningSubject,
+                                                        ProgressFn onProgress);
+    /// Whether a free request means learning, practising for a test or building something.
+    /// Never fails: every problem means "learn".
+    QCoro::Task<CourseAnswers::Intent> detectIntent(UserProfile profile, QString text);
+    /// The milestone plan of a build project; the model's object as it came.
+    QCoro::Task<QJsonObject> buildProjectBlueprint(UserProfile profile, QString experience,
+                                                   QString idea, QString program, QString size);
+    /// What a learner's photo (base64 JPEG) is about, asked of the vision model and then of its
+    /// fallback. Never fails: at worst both texts are empty.
+    QCoro::Task<CourseAnswers::ImageReading> readLearningImage(QString base64, QString words,
+                                                               UserProfile profile);
+
+    /// Message parts of the chat form for an image and for a PDF document.
+    static QJsonObject imageBlock(const QString &base64, const QString &mediaType);
+    static QJsonObject pdfBlock(const QString &base64);
+
     /// The reply handling of `call`, given the status and body that came back.
     static QJsonObject readReply(int status, const QByteArray &body);
     /// The reply handling of `visionRaw`.
@@ -114,6 +156,12 @@ public:
                                int maxTokens, const std::optional<QString> &model);
 
 private:
+    /// One sub-area of a sub-course: built, verified and filed under "area · sub-area". Any
+    /// failure leaves this sub-area empty.
+    QCoro::Task<QList<QJsonObject>> subAreaChain(UserProfile profile, QString area,
+                                                 QJsonObject subArea, QString context,
+                                                 QString subKind);
+
     BackendClient &m_client;
     ModelSettings m_models;
 };

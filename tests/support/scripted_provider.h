@@ -5,6 +5,7 @@
 // Content-Length bodies, one request per connection, every answer closes the connection.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 
 struct ProviderRequest
 {
@@ -24,8 +26,31 @@ struct ProviderRequest
     QString path;
     QHash<QByteArray, QByteArray> headers; // names lower case
     QByteArray body;
+    qint64 receivedMs = 0;  // on the provider's clock
+    qint64 answeredMs = -1; // -1 while unanswered
 
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    /// The chat messages' system and user texts (the user text of a vision request too).
+    QString system() const { return message(0); }
+    QString user() const { return message(1); }
+
+private:
+    QString message(int index) const
+    {
+        const QJsonValue content = json()
+                                       .value(QStringLiteral("messages"))
+                                       .toArray()
+                                       .at(index)
+                                       .toObject()
+                                       .value(QStringLiteral("content"));
+        if (content.isString())
+            return content.toString();
+        for (const QJsonValue &part : content.toArray()) {
+            if (part.toObject().value(QStringLiteral("type")) == QStringLiteral("text"))
+                return part.toObject().value(QStringLiteral("text")).toString();
+        }
+        return {};
+    }
 };
 
 class ScriptedProvider : public QObject
@@ -40,8 +65,12 @@ public:
         bool hang = false; // never answers
     };
 
+    /// Chooses the reply from the request itself, in place of the queue.
+    using Responder = std::function<Reply(const ProviderRequest &)>;
+
     explicit ScriptedProvider(QObject *parent = nullptr) : QObject(parent)
     {
+        m_clock.start();
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
     }
 
@@ -58,6 +87,8 @@ public:
 
     /// Replies are used in order; with none left, requests get chat("ok").
     void enqueue(const Reply &r) { m_replies.enqueue(r); }
+    /// Answers every request through `responder` (until clear()).
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
 
     /// A chat-completions reply with `content` and usage.total_tokens = `totalTokens`.
     static Reply chat(const QString &content, int totalTokens = 30)
@@ -110,6 +141,8 @@ public:
     {
         m_requests.clear();
         m_replies.clear();
+        m_responder = nullptr;
+        ++m_generation;
         for (const QPointer<QTcpSocket> &socket : std::as_const(m_open)) {
             if (socket) {
                 socket->abort();
@@ -155,16 +188,23 @@ private:
         if (buffer.size() < headerEnd + 4 + length)
             return;
         request.body = buffer.mid(headerEnd + 4, length);
+        request.receivedMs = m_clock.elapsed();
         m_buffers.remove(socket);
         m_requests.append(request);
+        const qsizetype index = m_requests.size() - 1;
+        const int generation = m_generation;
 
-        const Reply reply = m_replies.isEmpty() ? chat(QStringLiteral("ok")) : m_replies.dequeue();
+        const Reply reply = m_responder           ? m_responder(request)
+                            : m_replies.isEmpty() ? chat(QStringLiteral("ok"))
+                                                  : m_replies.dequeue();
         if (reply.hang)
             return;
         const QPointer<QTcpSocket> guard(socket);
-        auto answer = [guard, reply] {
+        auto answer = [this, guard, reply, index, generation] {
             if (!guard)
                 return;
+            if (generation == m_generation)
+                m_requests[index].answeredMs = m_clock.elapsed();
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -184,4 +224,7 @@ private:
     QList<ProviderRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_open;
+    Responder m_responder;
+    QElapsedTimer m_clock;
+    int m_generation = 0;
 };

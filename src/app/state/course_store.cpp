@@ -50,6 +50,20 @@ QCoro::Task<void> CourseStore::load()
     emit projectsChanged();
 }
 
+QCoro::Task<std::shared_ptr<Project>> CourseStore::add(Project project)
+{
+    const QString uid = m_owner;
+    const QJsonObject data = project.toData();
+    const QString id = co_await m_db.saveItem(uid, u"projects"_s, data);
+    auto stored = std::make_shared<Project>(std::move(project));
+    stored->id = id;
+    if (m_owner == uid) { // nobody else signed in meanwhile
+        m_projects.prepend(stored);
+        emit projectsChanged();
+    }
+    co_return stored;
+}
+
 QCoro::Task<void> CourseStore::save(std::shared_ptr<Project> project)
 {
     if (!project || project->id.isEmpty())

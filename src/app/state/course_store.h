@@ -37,6 +37,9 @@ public:
 
     /// Fetches the owner's courses once; one unreadable record empties the list.
     QCoro::Task<void> load();
+    /// Stores a new course for the owner and puts it first in the list; a store error reaches
+    /// the caller and leaves the list as it was.
+    QCoro::Task<std::shared_ptr<Project>> add(Project project);
     /// Rewrites a stored course (nothing for one without id); store errors reach the caller.
     QCoro::Task<void> save(std::shared_ptr<Project> project);
     /// Takes the course off the list first, then deletes its record.
