@@ -10,6 +10,11 @@ QtObject {
         return stack ? stack.push(page, properties || {}) : null
     }
 
+    // Replaces the page on top (a setup page by the course it made).
+    function replace(page, properties) {
+        return stack ? stack.replace(stack.currentItem, page, properties || {}) : null
+    }
+
     function pop() {
         if (stack && stack.depth > 1)
             stack.pop()

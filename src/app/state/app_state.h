@@ -2,6 +2,7 @@
 
 #include "auth_service.h"
 #include "backend/backend_client.h"
+#include "course_builder.h"
 #include "course_store.h"
 #include "device_service.h"
 #include "embedded_backend.h"
@@ -40,6 +41,7 @@ class AppState : public QObject
     Q_PROPERTY(Notices *notices READ notices CONSTANT)
     Q_PROPERTY(LearnerState *learner READ learner CONSTANT)
     Q_PROPERTY(CourseStore *courses READ courses CONSTANT)
+    Q_PROPERTY(CourseBuilder *builder READ builder CONSTANT)
     Q_PROPERTY(AuthService *auth READ auth CONSTANT)
     Q_PROPERTY(FirestoreService *db READ db CONSTANT)
     Q_PROPERTY(DeviceService *devices READ devices CONSTANT)
@@ -80,6 +82,7 @@ public:
     Notices *notices() { return &m_notices; }
     LearnerState *learner() { return &m_learner; }
     CourseStore *courses() { return &m_courses; }
+    CourseBuilder *builder() { return &m_builder; }
     AuthService *auth() { return &m_auth; }
     FirestoreService *db() { return &m_db; }
     DeviceService *devices() { return &m_devices; }
@@ -129,6 +132,7 @@ private:
     OrchestraService m_orchestra;
     CourseStore m_courses;
     LearnerState m_learner;
+    CourseBuilder m_builder;
     bool m_loading = true;
     std::unique_ptr<QTimer> m_deviceTimer;
     QString m_startupError;
