@@ -68,9 +68,9 @@ private slots:
     {
         QFETCH(QString, lang);
         const QStringList keys = expectedKeys();
-        QCOMPARE(keys.size(), 434);
+        QCOMPARE(keys.size(), 436);
         const auto &table = AppStrings::table(lang);
-        QCOMPARE(table.size(), 434);
+        QCOMPARE(table.size(), 436);
         for (const QString &key : keys)
             QVERIFY2(!table.value(key).isEmpty(), qPrintable(lang + u": "_s + key));
     }

@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
@@ -164,7 +165,11 @@ private slots:
         QCOMPARE(m_state->learner()->profile()->learningStyle(),
                  u"Schritt für Schritt in kleinen Häppchen"_s);
         QVERIFY(m_state->learner()->profile()->onboardingComplete());
-        // The home shell greets the learner by name.
+        // The home shell opens on the courses, greeting the learner by name; the overview is
+        // the next page.
+        QTRY_VERIFY(item(u"greeting"_s));
+        QCOMPARE(item(u"greeting"_s)->property("text").toString(), u"Hey Lena"_s);
+        QTest::keyClick(static_cast<QWindow *>(m_window), Qt::Key_2, Qt::ControlModifier);
         QTRY_VERIFY(item(u"learnerName"_s));
         QCOMPARE(item(u"learnerName"_s)->property("text").toString(), u"Lena"_s);
     }

@@ -16,6 +16,7 @@
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)

@@ -11,6 +11,7 @@
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
@@ -99,14 +100,16 @@ private slots:
     void shellNavigation()
     {
         HomeShellController shell;
-        QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
-        shell.select(HomeShellController::Projects); // not part of this build: ignored
+        QCOMPARE(shell.index(), int(HomeShellController::Projects)); // opens on the courses
+        shell.step(1);
         QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
         shell.step(1);
         QCOMPARE(shell.index(), int(HomeShellController::Profile));
-        shell.step(1); // wraps, past the courses page
-        QCOMPARE(shell.index(), int(HomeShellController::Dashboard));
+        shell.step(1); // wraps
+        QCOMPARE(shell.index(), int(HomeShellController::Projects));
         shell.step(-1);
+        QCOMPARE(shell.index(), int(HomeShellController::Profile));
+        shell.select(7); // no such page: ignored
         QCOMPARE(shell.index(), int(HomeShellController::Profile));
         shell.toggleAsk();
         QVERIFY(shell.askOpen());
@@ -198,9 +201,11 @@ private slots:
         QCOMPARE(keys,
                  (QStringList{u"startLearn"_s, u"startPractice"_s, u"startBuild"_s, u"module1"_s,
                               u"module2"_s, u"module3"_s, u"module4"_s, u"module5"_s}));
-        // No entry page is part of this build yet: none of them opens.
-        for (const QVariant &entry : dashboard.startModes() + dashboard.modules())
-            QVERIFY(!entry.toMap().value(u"enabled"_s).toBool());
+        // An entry opens only when its page is part of the app; this test links none of them.
+        for (const QVariant &entry : dashboard.startModes() + dashboard.modules()) {
+            const QVariantMap map = entry.toMap();
+            QCOMPARE(map.value(u"enabled"_s).toBool(), !map.value(u"page"_s).toString().isEmpty());
+        }
     }
 
     void viewsLoadCleanly_data()
@@ -258,6 +263,7 @@ private slots:
         QCOMPARE(find(root, u"sidebar"_s)->isVisible(), sidebar);
         QCOMPARE(find(root, u"bottomBar"_s)->isVisible(), !sidebar);
         QCOMPARE(find(root, u"askButton"_s)->isVisible(), !sidebar);
+        find(root, u"view"_s)->property("shell").value<QObject *>()->setProperty("index", 1);
         QTRY_VERIFY(find(root, u"modules"_s));
         QQuickItem *grid = find(root, u"modules"_s);
         // The window decides the columns; a page too narrow for them shows fewer, never
@@ -344,8 +350,8 @@ private slots:
         QVERIFY(controller);
         QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
         QTRY_COMPARE(controller->property("index").toInt(), 2);
-        QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier); // the courses: not yet
-        QCOMPARE(controller->property("index").toInt(), 2);
+        QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(controller->property("index").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
         QTRY_COMPARE(controller->property("index").toInt(), 1);
         QVERIFY(noWarnings());

@@ -16,6 +16,7 @@ void CourseStore::setOwner(const QString &userId)
     // A new list, so nothing of this learner is shown to the next one.
     m_projects = {};
     m_loaded = false;
+    m_loadFailed = false;
     if (hadAny)
         emit projectsChanged();
 }
@@ -34,20 +35,34 @@ QCoro::Task<void> CourseStore::load()
         co_return;
     const QString uid = m_owner;
     QList<std::shared_ptr<Project>> loaded;
+    bool failed = false;
     try {
         const QJsonArray rows = co_await m_db.getItems(uid, u"projects"_s);
         const QDateTime now = QDateTime::currentDateTime();
         for (const QJsonValue &row : rows)
             loaded.append(std::make_shared<Project>(Project::fromItem(row.toObject(), now)));
     } catch (...) {
-        // A failed read or one unreadable record shows no courses rather than some of them.
+        // A failed read or one unreadable record shows no courses rather than some of them,
+        // and says that the empty list is not the learner's.
         loaded.clear();
+        failed = true;
     }
     if (m_owner != uid) // someone else signed in meanwhile
         co_return;
     m_projects = loaded;
     m_loaded = true;
+    m_loadFailed = failed;
     emit projectsChanged();
+}
+
+QCoro::Task<void> CourseStore::reload()
+{
+    if (!m_loadFailed)
+        co_return;
+    m_loaded = false;
+    m_loadFailed = false;
+    emit projectsChanged();
+    co_await load();
 }
 
 QCoro::Task<std::shared_ptr<Project>> CourseStore::add(Project project)

@@ -20,6 +20,8 @@ class CourseStore : public QObject
 
     Q_PROPERTY(bool loaded READ loaded NOTIFY projectsChanged)
     Q_PROPERTY(int count READ count NOTIFY projectsChanged)
+    /// The last load failed: the empty list is not the learner's.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY projectsChanged)
 
 public:
     explicit CourseStore(FirestoreService &db, QObject *parent = nullptr);
@@ -31,12 +33,16 @@ public:
 
     const QList<std::shared_ptr<Project>> &projects() const { return m_projects; }
     bool loaded() const { return m_loaded; }
+    bool loadFailed() const { return m_loadFailed; }
     int count() const { return int(m_projects.size()); }
     /// Vocabulary entries over all loaded courses.
     int vocabCount() const;
 
-    /// Fetches the owner's courses once; one unreadable record empties the list.
+    /// Fetches the owner's courses once; one unreadable record empties the list. A failure
+    /// leaves the list empty and says so in `loadFailed`.
     QCoro::Task<void> load();
+    /// Fetches them again after a failed load.
+    QCoro::Task<void> reload();
     /// Stores a new course for the owner and puts it first in the list; a store error reaches
     /// the caller and leaves the list as it was.
     QCoro::Task<std::shared_ptr<Project>> add(Project project);
@@ -55,4 +61,5 @@ private:
     QString m_owner;
     QList<std::shared_ptr<Project>> m_projects;
     bool m_loaded = false;
+    bool m_loadFailed = false;
 };

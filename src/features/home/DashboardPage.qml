@@ -16,6 +16,16 @@ Item {
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property bool mobile: Responsive.isMobile(windowWidth)
 
+    function openEntry(key) {
+        const page = dashboard.pageFor(key)
+        if (page.length === 0)
+            return
+        // The setup pages of a practice plan and a build project start without a topic.
+        const blank = key === "startPractice" || key === "startBuild"
+        Nav.push(page, blank ? { topic: "", context: "" } : {})
+        root.entryOpened(key)
+    }
+
     DashboardController {
         id: dashboard
         texts: Texts
@@ -116,6 +126,8 @@ Item {
                             required property var modelData
                             text: modelData.text
                             hasCourse: modelData.hasCourse
+                            onOpened: Nav.push("qrc:/Morvik/Projects/ProjectPage.qml",
+                                               { projectId: modelData.projectId })
                         }
                     }
                 }
@@ -133,7 +145,7 @@ Item {
                 Layout.fillWidth: true
                 cells: Responsive.gridColumns(root.windowWidth)
                 entries: dashboard.startModes
-                onOpened: key => root.entryOpened(key)
+                onOpened: key => root.openEntry(key)
             }
 
             AppText {
@@ -148,7 +160,7 @@ Item {
                 Layout.fillWidth: true
                 cells: Responsive.gridColumns(root.windowWidth)
                 entries: dashboard.modules
-                onOpened: key => root.entryOpened(key)
+                onOpened: key => root.openEntry(key)
             }
         }
     }

@@ -5,6 +5,7 @@ import Morvik.State
 import Morvik.Home
 import Morvik.Profile
 import Morvik.Assistant
+import Morvik.Projects
 
 // The signed-in frame: a sidebar from 700 pixels of window width (with the assistant panel
 // docked beside the page), below that a floating bottom bar and the assistant as a drawer.
@@ -83,7 +84,8 @@ ParticleBackground {
             anchors.fill: parent
             transformOrigin: Item.Center
             // Keyed by the page: a new choice builds the page afresh.
-            sourceComponent: root.shownIndex === 2 ? profilePage : dashboardPage
+            sourceComponent: root.shownIndex === 2 ? profilePage
+                           : root.shownIndex === 0 ? projectsPage : dashboardPage
         }
     }
 
@@ -107,6 +109,10 @@ ParticleBackground {
     Component {
         id: profilePage
         ProfilePage {}
+    }
+    Component {
+        id: projectsPage
+        ProjectsPage {}
     }
     Component {
         id: profileOnTop

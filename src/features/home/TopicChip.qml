@@ -8,12 +8,32 @@ Rectangle {
     property string text
     property bool hasCourse: false
 
+    signal opened
+
+    // Only a topic whose course still exists opens it.
+    activeFocusOnTab: root.hasCourse
+    Keys.onReturnPressed: if (root.hasCourse) root.opened()
+    Keys.onEnterPressed: if (root.hasCourse) root.opened()
+    Keys.onSpacePressed: if (root.hasCourse) root.opened()
+    Accessible.role: root.hasCourse ? Accessible.Button : Accessible.StaticText
+    Accessible.name: root.text
+    Accessible.onPressAction: if (root.hasCourse) root.opened()
+
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 34
     radius: 17
     color: AppColors.glassFill
-    border.width: 1
-    border.color: AppColors.glassBorder
+    border.width: root.activeFocus ? 2 : 1
+    border.color: root.activeFocus ? AppColors.accent : AppColors.glassBorder
+
+    TapHandler {
+        enabled: root.hasCourse
+        onTapped: root.opened()
+    }
+    HoverHandler {
+        enabled: root.hasCourse
+        cursorShape: Qt.PointingHandCursor
+    }
 
     Row {
         id: row

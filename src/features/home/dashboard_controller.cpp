@@ -3,6 +3,8 @@
 #include "follow.h"
 #include "glyphs.h"
 
+#include <QFile>
+#include <QUrl>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -172,30 +174,49 @@ QVariantList DashboardController::recentTopics() const
         return out;
     const auto projects = m_courses ? m_courses->projects() : QList<std::shared_ptr<Project>>();
     for (const QString &topic : m_learner->profile()->recentTopics()) {
-        bool hasCourse = false;
+        QString projectId;
         for (const auto &project : projects) {
             if (project->title == topic) {
-                hasCourse = true;
+                projectId = project->id;
                 break;
             }
         }
-        // The course page is not part of this build yet, so no chip opens anything.
-        out.append(
-            QVariantMap{{u"text"_s, topic}, {u"hasCourse"_s, hasCourse}, {u"enabled"_s, false}});
+        out.append(QVariantMap{{u"text"_s, topic},
+                               {u"hasCourse"_s, !projectId.isEmpty()},
+                               {u"projectId"_s, projectId}});
     }
     return out;
+}
+
+QString DashboardController::pageFor(const QString &key)
+{
+    // The page behind each entry; entries whose page is not part of the app yet do not open.
+    static const QHash<QString, QString> pages{
+        {u"startLearn"_s, u"qrc:/Morvik/CourseSetup/TopicStartPage.qml"_s},
+        {u"startPractice"_s, u"qrc:/Morvik/Exam/ExamSetupPage.qml"_s},
+        {u"startBuild"_s, u"qrc:/Morvik/CourseSetup/BuildSetupPage.qml"_s},
+        {u"module1"_s, u"qrc:/Morvik/Modules/LearnAnythingPage.qml"_s},
+        {u"module2"_s, u"qrc:/Morvik/Modules/ProgramsPage.qml"_s},
+        {u"module3"_s, u"qrc:/Morvik/Modules/CodingPage.qml"_s},
+        {u"module4"_s, u"qrc:/Morvik/Modules/LanguagesPage.qml"_s},
+        {u"module5"_s, u"qrc:/Morvik/Modules/WritingCoachPage.qml"_s}};
+    const QString url = pages.value(key);
+    if (url.isEmpty() || !QFile::exists(u":"_s + QUrl(url).path()))
+        return {};
+    return url;
 }
 
 QVariantList DashboardController::entries(const QList<std::pair<QString, int>> &defs) const
 {
     QVariantList out;
     for (const auto &[key, glyph] : defs) {
-        // None of the entry pages is part of this build yet; they show, but do not open.
+        const QString page = pageFor(key);
         out.append(QVariantMap{{u"key"_s, key},
                                {u"title"_s, t(key)},
                                {u"desc"_s, t(key + u"Desc"_s)},
                                {u"glyph"_s, glyph},
-                               {u"enabled"_s, false}});
+                               {u"page"_s, page},
+                               {u"enabled"_s, !page.isEmpty()}});
     }
     return out;
 }

@@ -77,6 +77,8 @@ public:
     QVariantList recentTopics() const;
     /// Each: `key`, `title`, `desc`, `glyph` (RGlyph kind), `enabled`.
     QVariantList startModes() const;
+    /// The page an entry opens ("" while the app has none for it).
+    Q_INVOKABLE static QString pageFor(const QString &key);
     QVariantList modules() const;
 
 signals:

@@ -4,7 +4,7 @@ HomeShellController::HomeShellController(QObject *parent) : QObject(parent) {}
 
 bool HomeShellController::available(int page)
 {
-    return page == Dashboard || page == Profile;
+    return page == Projects || page == Dashboard || page == Profile;
 }
 
 void HomeShellController::select(int page)

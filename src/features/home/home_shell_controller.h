@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-/// The shell's choice of page and whether the assistant panel is open. The courses page is not
-/// part of this build yet, so its item cannot be chosen and the shell opens on the dashboard.
+/// The shell's choice of page and whether the assistant panel is open. It opens on the courses.
 class HomeShellController : public QObject
 {
     Q_OBJECT
@@ -40,6 +39,6 @@ signals:
     void askOpenChanged();
 
 private:
-    int m_index = Dashboard;
+    int m_index = Projects;
     bool m_askOpen = false;
 };

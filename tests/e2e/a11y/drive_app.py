@@ -4,7 +4,7 @@
 Usage: drive_app.py PATH/TO/morvik-learning
 
 Starts the app with a fresh HOME, signs up, goes through both onboarding steps and reads the
-learner's name from the dashboard. Controls are found by role and accessible name, text is typed
+learner's name on the projects page and the dashboard. Controls are found by role and accessible name, text is typed
 as key events to the focused control, buttons are pressed with their accessibility action. Needs
 a display and a session bus with the accessibility bus (run.sh provides both).
 """
@@ -387,7 +387,14 @@ def scenario(root, steps):
                    "onboarding step 2: the pressed learning-style card as checked or selected")
     press(finish, "finish the onboarding")
 
+    step("projects page")
+    find(root, ("label", "static", "heading"), f"Hey {NAME}",
+         "projects page: the greeting with the learner's name", timeout=START_TIMEOUT)
+    find(root, "text", "Was hast du vor?", "projects page: the request box")
+    all_named(root, "projects page")
+
     step("dashboard")
+    press(find(root, "push button", "Module", "shell: the overview entry"), "open the overview")
     learner = find(root, ("label", "static", "heading"), NAME,
                    "dashboard: the learner's name as text", timeout=START_TIMEOUT)
     print(f"# dashboard shows the learner's name: [{role_of(learner)}] {name_of(learner)!r}")
