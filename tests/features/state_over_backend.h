@@ -24,14 +24,16 @@ inline QVariantMap roomyBackendSettings()
 }
 
 /// Gives a page's controller what its page gives it: each of the state's parts (texts,
-/// notices, learner, courses and the services) for which it has a property of that name.
+/// notices, learner, courses, the course builder and the services) for which it has a property of
+/// that name.
 inline void giveParts(QObject &controller, AppState &state)
 {
     const QList<std::pair<const char *, QObject *>> parts{
         {"texts", state.texts()},         {"notices", state.notices()},
         {"learner", state.learner()},     {"courses", state.courses()},
         {"auth", state.auth()},           {"db", state.db()},
-        {"orchestra", state.orchestra()}, {"service", state.devices()}};
+        {"orchestra", state.orchestra()}, {"service", state.devices()},
+        {"builder", state.builder()}};
     const QMetaObject *meta = controller.metaObject();
     for (const auto &[name, part] : parts) {
         if (meta->indexOfProperty(name) >= 0)
