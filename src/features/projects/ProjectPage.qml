@@ -42,13 +42,13 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         readonly property real contentColumn: Math.min(width - 40, Responsive.contentMaxWidth(root.windowWidth))
-        leftMargin: (width - contentColumn) / 2
-        rightMargin: leftMargin
+        readonly property real inset: (width - contentColumn) / 2
         spacing: 0
         model: controller.rows
         reuseItems: true
 
         header: ColumnLayout {
+            x: list.inset
             width: list.contentColumn
             spacing: 14
 
@@ -125,11 +125,13 @@ FocusScope {
         }
 
         delegate: MindmapRow {
+            x: list.inset
             width: list.contentColumn
             onOpened: index => controller.openNode(index)
         }
 
         footer: ColumnLayout {
+            x: list.inset
             width: list.contentColumn
             spacing: 16
 

@@ -181,18 +181,17 @@ FocusScope {
             Repeater {
                 model: controller.projects
                 delegate: ProjectCard {
-                    required property string projectId
-                    required property string title
-                    required property string icon
-                    required property string kindLabel
-                    required property bool highlighted
-                    required property real progress
-                    required property string percent
-                    required property string lastMock
                     objectName: "project"
                     Layout.fillWidth: true
-                    onOpened: root.openProject(projectId)
-                    onDeleteAsked: controller.askDelete(projectId)
+                    title: model.title
+                    icon: model.icon
+                    kindLabel: model.kindLabel
+                    highlighted: model.highlighted
+                    progress: model.progress
+                    percent: model.percent
+                    lastMock: model.lastMock
+                    onOpened: root.openProject(model.projectId)
+                    onDeleteAsked: controller.askDelete(model.projectId)
                 }
             }
         }

@@ -32,13 +32,13 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         readonly property real contentColumn: Math.min(width - 40, Responsive.contentMaxWidth(root.windowWidth))
-        leftMargin: (width - contentColumn) / 2
-        rightMargin: leftMargin
+        readonly property real inset: (width - contentColumn) / 2
         bottomMargin: 24
         spacing: 8
         model: controller.vocab
 
         header: ColumnLayout {
+            x: list.inset
             width: list.contentColumn
             spacing: 12
             RowLayout {
@@ -82,6 +82,7 @@ FocusScope {
             required property string term
             required property string translation
             required property string example
+            x: list.inset
             width: list.contentColumn
             implicitHeight: wordRow.implicitHeight + 24
             radius: 14
