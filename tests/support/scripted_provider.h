@@ -214,7 +214,8 @@ private:
             guard->disconnectFromHost();
         };
         if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, this, answer);
+            QTimer::singleShot(reply.delayMs, Qt::PreciseTimer, this,
+                               answer); // to the millisecond: benchmarks compare with the latency
         else
             answer();
     }

@@ -197,7 +197,16 @@ BackendClient::rawOnce(QByteArray method, QString path, QByteArray body,
     }
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(m_net.sendCustomRequest(request, method, body));
+    QNetworkAccessManager *net = &m_net;
+    if (path.startsWith(u"/functions/"_s)) {
+        auto &slot = m_functionNets[m_nextFunctionNet++ % m_functionNets.size()];
+        if (!slot) {
+            slot = std::make_unique<QNetworkAccessManager>();
+            slot->setAutoDeleteReplies(false);
+        }
+        net = slot.get();
+    }
+    std::unique_ptr<QNetworkReply> reply(net->sendCustomRequest(request, method, body));
     co_await qCoro(reply.get()).waitForFinished();
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

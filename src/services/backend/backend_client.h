@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +177,11 @@ private:
     QString m_key;
     std::unique_ptr<SessionStore> m_store;
     QNetworkAccessManager m_net;
+    // Server functions (the AI calls above all) on managers of their own, taken in turn: one
+    // manager keeps at most six connections to a host, and a course build runs nine chains
+    // of calls at once, each waiting seconds for its answer.
+    std::array<std::unique_ptr<QNetworkAccessManager>, 3> m_functionNets;
+    std::size_t m_nextFunctionNet = 0;
     std::optional<AuthSession> m_session;
     std::optional<AuthEvent> m_latest;
     QTimer m_refreshTimer;
