@@ -31,7 +31,8 @@ inline void giveParts(QObject &controller, AppState &state)
         {"texts", state.texts()},         {"notices", state.notices()},
         {"learner", state.learner()},     {"courses", state.courses()},
         {"auth", state.auth()},           {"db", state.db()},
-        {"orchestra", state.orchestra()}, {"service", state.devices()}};
+        {"orchestra", state.orchestra()}, {"service", state.devices()},
+        {"builder", state.builder()}};
     const QMetaObject *meta = controller.metaObject();
     for (const auto &[name, part] : parts) {
         if (meta->indexOfProperty(name) >= 0)

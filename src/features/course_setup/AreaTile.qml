@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
@@ -7,7 +6,7 @@ import Morvik.State
 // One planned area: a tile with a tick box, the title and the description. Tapping it (or a
 // screen reader's press or toggle) ticks it. An area big enough for a course of its own says so
 // and offers to set it up as a separate course.
-AppButton {
+FocusScope {
     id: root
 
     property string title
@@ -15,13 +14,13 @@ AppButton {
     property bool ownCourse: false
     property string ownCourseReason
     property bool selected: false
+    readonly property bool hovered: mouse.containsMouse
 
+    signal clicked
     signal separateCourse
 
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    padding: 16
-    implicitHeight: body.implicitHeight + topPadding + bottomPadding
+    implicitHeight: body.implicitHeight + 32
+    activeFocusOnTab: true
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     Keys.onSpacePressed: root.clicked()
@@ -30,21 +29,39 @@ AppButton {
     Accessible.description: root.description
     Accessible.checkable: true
     Accessible.checked: root.selected
+    Accessible.focusable: true
+    Accessible.onPressAction: root.clicked()
     Accessible.onToggleAction: root.clicked()
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 14
         color: root.selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                                        AppColors.isLight ? 0.07 : 0.09)
              : root.hovered ? AppColors.surfaceHigh : AppColors.glassFill
-        border.width: root.visualFocus ? 2 : (root.selected ? 1.5 : 1)
-        border.color: root.visualFocus ? AppColors.textPrimary
+        border.width: root.activeFocus ? 2 : (root.selected ? 1.5 : 1)
+        border.color: root.activeFocus ? AppColors.textPrimary
                     : root.selected ? AppColors.accent : AppColors.glassBorder
         Behavior on border.color { ColorAnimation { duration: 160 } }
     }
 
-    contentItem: ColumnLayout {
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: AppTheme.handCursor
+        onClicked: {
+            root.forceActiveFocus()
+            root.clicked()
+        }
+    }
+
+    ColumnLayout {
         id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
         spacing: 10
 
         RowLayout {
@@ -125,7 +142,7 @@ AppButton {
                                                            : Texts.t("ownTopicDefault"))
                           + " " + Texts.t("ownCourseHint")
                     color: AppColors.accentLight
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     lineHeight: 1.25
                 }
                 TextAction {
@@ -137,7 +154,4 @@ AppButton {
         }
     }
 
-    HoverHandler {
-        cursorShape: AppTheme.handCursor
-    }
 }

@@ -18,59 +18,25 @@ AppDialog {
     onOpened: allNow.forceActiveFocus()
 
     AppText {
+        id: body
         objectName: "buildChoiceBody"
-        width: root.width - root.leftPadding - root.rightPadding
+        width: root.availableWidth
         wrapMode: Text.Wrap
         text: Texts.tr("buildChoiceBody", { n: root.count })
         color: AppColors.textSecondary
         font.pixelSize: 14
-        lineHeight: 1.3
     }
 
     footer: Item {
-        implicitHeight: buttons.implicitHeight + 40
+        implicitHeight: 78
 
-        Flow {
+        Row {
             id: buttons
-            anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 24
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            layoutDirection: Qt.RightToLeft
             spacing: 8
 
-            AppButton {
-                id: allNow
-                objectName: "allNow"
-                implicitHeight: 46
-                leftPadding: 18
-                rightPadding: 18
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
-                text: Texts.t("buildChoiceAllNow")
-                Accessible.name: text
-                onClicked: root.chosen(true)
-                Keys.onReturnPressed: allNow.clicked()
-                Keys.onEnterPressed: allNow.clicked()
-                KeyNavigation.tab: stepByStep
-
-                background: Rectangle {
-                    radius: 12
-                    color: AppColors.accent
-                    opacity: allNow.hovered ? 0.9 : 1
-                    border.width: allNow.visualFocus ? 2 : 0
-                    border.color: AppColors.textPrimary
-                }
-                contentItem: AppText {
-                    text: allNow.text
-                    verticalAlignment: Text.AlignVCenter
-                    color: AppColors.onAccent
-                    font.pixelSize: 15
-                    font.bold: true
-                    Accessible.ignored: true
-                }
-            }
             AppButton {
                 id: stepByStep
                 objectName: "stepByStep"
@@ -97,6 +63,37 @@ AppDialog {
                     text: stepByStep.text
                     verticalAlignment: Text.AlignVCenter
                     color: AppColors.textPrimary
+                    font.pixelSize: 15
+                    font.bold: true
+                    Accessible.ignored: true
+                }
+            }
+            AppButton {
+                id: allNow
+                objectName: "allNow"
+                implicitHeight: 46
+                leftPadding: 18
+                rightPadding: 18
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                text: Texts.t("buildChoiceAllNow")
+                Accessible.name: text
+                onClicked: root.chosen(true)
+                Keys.onReturnPressed: allNow.clicked()
+                Keys.onEnterPressed: allNow.clicked()
+                KeyNavigation.tab: stepByStep
+
+                background: Rectangle {
+                    radius: 12
+                    color: AppColors.accent
+                    opacity: allNow.hovered ? 0.9 : 1
+                    border.width: allNow.visualFocus ? 2 : 0
+                    border.color: AppColors.textPrimary
+                }
+                contentItem: AppText {
+                    text: allNow.text
+                    verticalAlignment: Text.AlignVCenter
+                    color: AppColors.onAccent
                     font.pixelSize: 15
                     font.bold: true
                     Accessible.ignored: true

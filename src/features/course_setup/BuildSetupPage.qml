@@ -64,7 +64,7 @@ FocusScope {
             wrapMode: Text.Wrap
             text: Texts.t("buildBusyFooter")
             color: AppColors.textMuted
-            font.pixelSize: 12.5
+            font.pixelSize: 13
         }
     }
 

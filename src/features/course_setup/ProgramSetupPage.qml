@@ -29,12 +29,6 @@ FocusScope {
         notices: AppState.notices
         topic: root.topic
         context: root.context
-        onChoosingChanged: {
-            if (controller.choosing)
-                choice.open()
-            else
-                choice.close()
-        }
         onProjectReady: projectId => Nav.replace("qrc:/Morvik/Projects/ProjectPage.qml",
                                                  { projectId: projectId })
     }
@@ -365,13 +359,21 @@ FocusScope {
         }
     }
 
-    BuildChoiceDialog {
+    // Made only while the question is asked, when the page has its size.
+    Loader {
         id: choice
-        count: controller.selectedCount
-        onChosen: allNow => controller.chooseBuild(allNow)
-        onClosed: {
-            if (controller.choosing)
-                controller.chooseBuild(true)
+        active: controller.choosing
+
+        sourceComponent: BuildChoiceDialog {
+            parent: root
+            count: controller.selectedCount
+            onChosen: allNow => controller.chooseBuild(allNow)
+            // Closed without an answer (Escape, a tap beside it): everything now.
+            onClosed: {
+                if (controller.choosing)
+                    controller.chooseBuild(true)
+            }
+            Component.onCompleted: open()
         }
     }
 }
