@@ -269,6 +269,35 @@ private slots:
         QVERIFY(noWarnings());
     }
 
+    // The topic start page gives way to the course setup (so going back skips it), and an
+    // area's "separate course" opens a setup of its own on top.
+    void theSetupPagesFollowOneAnother()
+    {
+        auto window =
+            load(u"StackView { id: stack; objectName: \"view\"; anchors.fill: parent; focus: true\n"
+                 u" initialItem: Item {}\n"
+                 u" Component.onCompleted: { Nav.stack = stack; Nav.push(\"qrc:/Morvik/CourseSetup/"
+                 u"TopicStartPage.qml\") }\n"
+                 u" Component.onDestruction: Nav.stack = null }"_s);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *stack = view(window.get());
+        QTRY_COMPARE(focusedName(window.get()), u"topic"_s);
+        type(window.get(), u"Blender"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_COMPARE(currentPage(window.get())->property("topic").toString(), u"Blender"_s);
+        QCOMPARE(stack->property("depth").toInt(), 2);
+
+        QVERIFY(shows(window.get(), u"picker"_s));
+        QQuickItem *ownArea = find(currentPage(window.get()), u"area-2"_s);
+        QVERIFY(ownArea);
+        press(find(ownArea, u"separateCourse"_s), QAccessible::Button);
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QTRY_COMPARE(currentPage(window.get())->property("topic").toString(), u"Python-Skripte"_s);
+        QCOMPARE(currentPage(window.get())->property("context").toString(), QString());
+        QVERIFY(noWarnings());
+    }
+
     void topicStartNeedsATopic()
     {
         auto window = load(viewItem(u"TopicStartPage"_s, u"focus: true"_s));
