@@ -1,0 +1,284 @@
+#include "program_setup_controller.h"
+
+#include "ai/course_answers.h"
+#include "ai/course_prompts.h"
+#include "setup_errors.h"
+
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+ProgramSetupController::ProgramSetupController(QObject *parent) : PageController(parent)
+{
+    connect(&m_areas, &SetupAreaModel::selectionChanged, this,
+            &ProgramSetupController::selectionChanged);
+}
+
+void ProgramSetupController::setLearner(LearnerState *learner)
+{
+    setPart(this, m_learner, learner, &ProgramSetupController::learnerChanged);
+}
+
+void ProgramSetupController::setOrchestra(OrchestraService *orchestra)
+{
+    setPart(this, m_orchestra, orchestra, &ProgramSetupController::orchestraChanged);
+}
+
+void ProgramSetupController::setBuilder(CourseBuilder *builder)
+{
+    setPart(this, m_builder, builder, &ProgramSetupController::builderChanged);
+}
+
+void ProgramSetupController::setNotices(Notices *notices)
+{
+    setPart(this, m_notices, notices, &ProgramSetupController::noticesChanged);
+}
+
+void ProgramSetupController::setTopic(const QString &topic)
+{
+    if (m_topic == topic)
+        return;
+    m_topic = topic;
+    emit topicChanged();
+    if (m_subject.isEmpty())
+        emit planChanged();
+}
+
+void ProgramSetupController::setContext(const QString &context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    emit contextChanged();
+}
+
+bool ProgramSetupController::needsInstallQuestion() const
+{
+    return m_kind == u"program"_s || m_kind == u"coding"_s;
+}
+
+bool ProgramSetupController::isLanguage() const
+{
+    return m_kind == u"language"_s;
+}
+
+void ProgramSetupController::setExperienceDetail(const QString &detail)
+{
+    if (m_experienceDetail == detail)
+        return;
+    m_experienceDetail = detail;
+    emit experienceDetailChanged();
+}
+
+QString ProgramSetupController::learnerContext() const
+{
+    return CoursePrompts::learnerContext(m_kind, subject(), m_installed, m_experience,
+                                         m_experienceDetail, m_context);
+}
+
+void ProgramSetupController::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void ProgramSetupController::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void ProgramSetupController::setBuilding(bool building)
+{
+    if (m_building == building)
+        return;
+    m_building = building;
+    emit buildingChanged();
+}
+
+void ProgramSetupController::setStatus(const QString &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void ProgramSetupController::setChoosing(bool choosing)
+{
+    if (m_choosing == choosing)
+        return;
+    m_choosing = choosing;
+    emit choosingChanged();
+}
+
+void ProgramSetupController::load()
+{
+    loadAsync();
+}
+
+QCoro::Task<void> ProgramSetupController::loadAsync()
+{
+    if (!m_learner || !m_orchestra || m_building)
+        co_return;
+    const std::optional<UserProfile> profile = m_learner->profile();
+    if (!profile)
+        co_return;
+    const QPointer<ProgramSetupController> self(this);
+    const QPointer<OrchestraService> ai = m_orchestra;
+    const quint64 generation = ++m_generation;
+    const QString topic = m_topic;
+    const UserProfile learner = *profile;
+    setLoading(true);
+    setError({});
+    QJsonObject plan;
+    std::exception_ptr failure;
+    try {
+        plan = co_await ai->planLearningTopic(learner, topic);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation) // closed, or a newer load runs
+        co_return;
+    if (failure) {
+        setError(setupFailureText(failure, strings()));
+        setLoading(false);
+        co_return;
+    }
+    const CourseAnswers::TopicPlan read = CourseAnswers::TopicPlan::read(plan, topic);
+    m_kind = read.kind;
+    m_title = read.title;
+    m_center = read.center;
+    m_subject = read.subject;
+    m_areas.setAreas(read.areas);
+    emit planChanged();
+    setLoading(false);
+}
+
+void ProgramSetupController::answerInstalled(bool installed)
+{
+    if (m_installed == installed)
+        return;
+    m_installed = installed;
+    emit answersChanged();
+}
+
+void ProgramSetupController::chooseExperience(const QString &experience)
+{
+    if (m_experience == experience ||
+        (experience != u"keine"_s && experience != u"etwas"_s && experience != u"viel"_s))
+        return;
+    m_experience = experience;
+    emit answersChanged();
+}
+
+void ProgramSetupController::chooseDepth(const QString &depth)
+{
+    if (depth != u"komplett"_s && depth != u"basic"_s)
+        return;
+    if (depth == u"komplett"_s)
+        m_areas.setAllSelected(true);
+    if (m_depth == depth)
+        return;
+    m_depth = depth;
+    emit answersChanged();
+}
+
+void ProgramSetupController::toggleArea(int row)
+{
+    if (!m_building)
+        m_areas.toggle(row);
+}
+
+void ProgramSetupController::selectAll()
+{
+    if (!m_building)
+        m_areas.setAllSelected(true);
+}
+
+void ProgramSetupController::selectNone()
+{
+    if (!m_building)
+        m_areas.setAllSelected(false);
+}
+
+void ProgramSetupController::createPlan()
+{
+    const int chosen = m_areas.selectedCount();
+    if (chosen == 0 || m_building || m_choosing || !m_builder || !m_learner ||
+        !m_learner->profile())
+        return;
+    // Every further area costs calls of its own; with more than one the learner may defer them.
+    if (chosen >= 2) {
+        setChoosing(true);
+        return;
+    }
+    startBuild(true);
+}
+
+void ProgramSetupController::chooseBuild(bool allNow)
+{
+    if (!m_choosing)
+        return;
+    setChoosing(false);
+    startBuild(allNow);
+}
+
+void ProgramSetupController::startBuild(bool allNow)
+{
+    if (m_building || !m_builder || !m_learner || !m_learner->profile())
+        return;
+    CourseRequest request;
+    request.subject = subject();
+    request.title = m_title;
+    request.center = m_center;
+    request.kind = m_kind;
+    request.depth = m_depth;
+    request.learnerContext = learnerContext();
+    request.areas = m_areas.selectedAreas();
+    request.allNow = allNow;
+    if (request.areas.isEmpty())
+        return;
+
+    setError({});
+    setStatus(t(u"buildingCompletePlanStatus"_s));
+    setBuilding(true);
+    // The build belongs to the builder: this page only follows it, and leaving the page leaves
+    // it running until the course is stored.
+    CourseBuild *build = m_builder->start(request);
+    connect(build, &CourseBuild::statusChanged, this,
+            [this, build] { setStatus(build->status()); });
+    connect(build, &CourseBuild::finished, this, [this, build] { buildFinished(build); });
+    connect(build, &CourseBuild::failed, this, &ProgramSetupController::buildFailed);
+    if (!build->status().isEmpty())
+        setStatus(build->status());
+    if (!build->running()) { // ended before we listened
+        if (build->result())
+            buildFinished(build);
+        else
+            buildFailed({});
+    }
+}
+
+void ProgramSetupController::buildFinished(CourseBuild *build)
+{
+    const std::optional<CourseBuildResult> &result = build->result();
+    if (!result || !result->project) {
+        buildFailed({});
+        return;
+    }
+    // The building view stays until the project page takes the page's place.
+    if (m_notices)
+        m_notices->show(build->notice());
+    emit projectReady(result->project->id);
+}
+
+void ProgramSetupController::buildFailed(const QString &message)
+{
+    setError(message.trimmed().isEmpty() ? t(u"errorGeneric"_s) : message);
+    setBuilding(false);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "course_builder.h"
+#include "learner_state.h"
+#include "notices.h"
+#include "orchestra_service.h"
+#include "page_controller.h"
+#include "setup_area_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+/// The course setup page: plans the topic into areas, asks about installation, experience and
+/// depth, lets the learner tick areas, and hands the build to the course builder, which keeps
+/// running when the page goes. The page shows, in this order of precedence, the building view,
+/// the error, the loading view, or the questions and areas.
+class ProgramSetupController : public PageController
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
+    Q_PROPERTY(
+        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CourseBuilder *builder READ builder WRITE setBuilder NOTIFY builderChanged)
+    Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
+    /// What the learner wrote, and a description of an attached photo (may be empty).
+    Q_PROPERTY(QString topic READ topic WRITE setTopic NOTIFY topicChanged)
+    Q_PROPERTY(QString context READ context WRITE setContext NOTIFY contextChanged)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    /// The plan's kind and clean subject (the topic until the plan names one).
+    Q_PROPERTY(QString kind READ kind NOTIFY planChanged)
+    Q_PROPERTY(QString subject READ subject NOTIFY planChanged)
+    Q_PROPERTY(bool needsInstallQuestion READ needsInstallQuestion NOTIFY planChanged)
+    Q_PROPERTY(bool isLanguage READ isLanguage NOTIFY planChanged)
+    Q_PROPERTY(SetupAreaModel *areas READ areas CONSTANT)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+
+    /// Null while unanswered, else true or false.
+    Q_PROPERTY(QVariant installed READ installed NOTIFY answersChanged)
+    /// "keine", "etwas" or "viel".
+    Q_PROPERTY(QString experience READ experience NOTIFY answersChanged)
+    Q_PROPERTY(QString experienceDetail READ experienceDetail WRITE setExperienceDetail NOTIFY
+                   experienceDetailChanged)
+    /// "komplett" or "basic".
+    Q_PROPERTY(QString depth READ depth NOTIFY answersChanged)
+
+    Q_PROPERTY(bool building READ building NOTIFY buildingChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    /// The learner is being asked whether to build every chosen area now.
+    Q_PROPERTY(bool choosing READ choosing NOTIFY choosingChanged)
+
+public:
+    explicit ProgramSetupController(QObject *parent = nullptr);
+
+    LearnerState *learner() const { return m_learner; }
+    void setLearner(LearnerState *learner);
+    OrchestraService *orchestra() const { return m_orchestra; }
+    void setOrchestra(OrchestraService *orchestra);
+    CourseBuilder *builder() const { return m_builder; }
+    void setBuilder(CourseBuilder *builder);
+    Notices *notices() const { return m_notices; }
+    void setNotices(Notices *notices);
+    QString topic() const { return m_topic; }
+    void setTopic(const QString &topic);
+    QString context() const { return m_context; }
+    void setContext(const QString &context);
+
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    QString kind() const { return m_kind; }
+    QString subject() const { return m_subject.isEmpty() ? m_topic : m_subject; }
+    bool needsInstallQuestion() const;
+    bool isLanguage() const;
+    SetupAreaModel *areas() { return &m_areas; }
+    int selectedCount() const { return m_areas.selectedCount(); }
+    QVariant installed() const { return m_installed ? QVariant(*m_installed) : QVariant(); }
+    QString experience() const { return m_experience; }
+    QString experienceDetail() const { return m_experienceDetail; }
+    void setExperienceDetail(const QString &detail);
+    QString depth() const { return m_depth; }
+    bool building() const { return m_building; }
+    QString status() const { return m_status; }
+    bool choosing() const { return m_choosing; }
+
+    /// What every area build is told about the learner, from the answers as they are now.
+    QString learnerContext() const;
+
+    /// Plans the topic; nothing without a signed-in learner (the page keeps loading).
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void answerInstalled(bool installed);
+    Q_INVOKABLE void chooseExperience(const QString &experience);
+    /// "komplett" also ticks every area again.
+    Q_INVOKABLE void chooseDepth(const QString &depth);
+    Q_INVOKABLE void toggleArea(int row);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void selectNone();
+    /// The bottom button: asks first when two or more areas are ticked, else builds.
+    Q_INVOKABLE void createPlan();
+    /// The learner's answer; dismissing the question counts as all now.
+    Q_INVOKABLE void chooseBuild(bool allNow);
+
+    QCoro::Task<void> loadAsync();
+
+signals:
+    void learnerChanged();
+    void orchestraChanged();
+    void builderChanged();
+    void noticesChanged();
+    void topicChanged();
+    void contextChanged();
+    void loadingChanged();
+    void errorChanged();
+    void planChanged();
+    void selectionChanged();
+    void answersChanged();
+    void experienceDetailChanged();
+    void buildingChanged();
+    void statusChanged();
+    void choosingChanged();
+    /// The course is stored and announced; the page gives way to it.
+    void projectReady(const QString &projectId);
+
+private:
+    void startBuild(bool allNow);
+    void buildFinished(CourseBuild *build);
+    void buildFailed(const QString &message);
+    void setLoading(bool loading);
+    void setError(const QString &error);
+    void setBuilding(bool building);
+    void setStatus(const QString &status);
+    void setChoosing(bool choosing);
+
+    QPointer<LearnerState> m_learner;
+    QPointer<OrchestraService> m_orchestra;
+    QPointer<CourseBuilder> m_builder;
+    QPointer<Notices> m_notices;
+    QString m_topic;
+    QString m_context;
+
+    bool m_loading = true;
+    QString m_error;
+    QString m_kind = QStringLiteral("program");
+    QString m_title;
+    QString m_center;
+    QString m_subject;
+    SetupAreaModel m_areas;
+    std::optional<bool> m_installed;
+    QString m_experience = QStringLiteral("keine");
+    QString m_experienceDetail;
+    QString m_depth = QStringLiteral("komplett");
+    bool m_building = false;
+    QString m_status;
+    bool m_choosing = false;
+    quint64 m_generation = 0;
+};
