@@ -1,4 +1,5 @@
 #include "../server/backend_fixture.h"
+#include "../support/course_world.h"
 #include "../support/run_task.h"
 #include "app_state.h"
 #include "app_theme.h"
@@ -21,16 +22,19 @@ Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
 
 // The app's window, as the learner uses it, against a real backend: register, go through the
-// onboarding, arrive signed in; sign out; sign in again.
+// onboarding, arrive signed in; sign out; sign in again; turn a sentence into a course.
 class TestAppEndToEnd : public QObject
 {
     Q_OBJECT
 
+    ScriptedProvider m_provider;
+    CourseWorld m_world;
     std::unique_ptr<Backend> m_backend;
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_prefs;
@@ -108,7 +112,16 @@ private slots:
     {
         QQuickStyle::setStyle(u"Basic"_s);
         AppTheme::use(false);
-        m_backend = std::make_unique<Backend>();
+        QVERIFY(m_provider.listen());
+        m_world.areas.insert(u"Fotografie"_s, {u"Kamera"_s});
+        m_world.kinds.insert(u"Fotografie"_s, u"general"_s);
+        m_provider.setResponder([this](const ProviderRequest &request) {
+            if (request.system().contains(u"GENAU EINE von drei"_s))
+                return ScriptedProvider::chat(uR"({"mode":"learn","subject":"Fotografie"})"_s);
+            return m_world.reply(request);
+        });
+        m_backend = std::make_unique<Backend>(
+            QVariantMap{{u"ai/base_url"_s, m_provider.baseUrl()}, {u"ai/api_key"_s, u"k"_s}});
         QVERIFY(m_backend->start());
         m_prefs = std::make_unique<QSettings>(m_dir.filePath(u"prefs.ini"_s), QSettings::IniFormat);
         m_client = std::make_unique<BackendClient>(QUrl(m_backend->url()), m_backend->key(),
@@ -191,6 +204,31 @@ private slots:
         type(u"password"_s, u"secret-1"_s);
         press(item(u"submit"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_state->screen(), AppState::Screen::Home, 15000);
+    }
+
+    // One sentence on the projects page becomes a stored course that opens as its mind map.
+    void aSentenceBecomesACourse()
+    {
+        QTest::keyClick(static_cast<QWindow *>(m_window), Qt::Key_1, Qt::ControlModifier);
+        QTRY_VERIFY(item(u"composer"_s));
+        type(u"input"_s, u"Ich will Fotografie lernen"_s);
+        press(item(u"send"_s));
+        // Classified as learning: the setup page plans the topic and asks its questions.
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"createPlan"_s) && item(u"createPlan"_s)->isEnabled(),
+                                 15000);
+        press(item(u"createPlan"_s)); // one area: built at once
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"progressText"_s), 15000);
+        QCOMPARE(item(u"progressText"_s)->property("text").toString(), u"0 / 3 Blöcke"_s);
+        QCOMPARE(item(u"title"_s)->property("text").toString(), u"Fotografie"_s);
+        QCOMPARE(m_state->courses()->count(), 1);
+        QCOMPARE(m_state->courses()->projects().at(0)->nodes.size(), 3);
+        QStringList calls;
+        for (const ProviderRequest &request : m_provider.requests())
+            calls.append(QString::number(int(courseCallOf(request))));
+        QCOMPARE(calls, (QStringList{u"3"_s, u"0"_s, u"1"_s, u"2"_s})); // intent, plan, list, check
+        // Back on the projects page, the course is listed.
+        press(item(u"back"_s));
+        QTRY_VERIFY(item(u"project"_s));
     }
 
     // A notice from the state shows at the bottom of the window; the bar is made with the
