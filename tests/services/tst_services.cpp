@@ -341,6 +341,31 @@ private slots:
         QVERIFY(c.currentSession()->refreshToken != before);
     }
 
+    // Two windows of one learner share the stored session: when one has turned the token pair
+    // over, the other takes the new pair instead of spending the old one and being signed out.
+    void twoWindowsKeepOneSession()
+    {
+        Backend strict({{u"auth/jwt_expiry_seconds"_s, 30}, {u"auth/refresh_reuse_seconds"_s, 0}});
+        QVERIFY(strict.start());
+        const QString file = m_dir.filePath(u"shared-session.json"_s);
+        BackendClient first(QUrl(strict.url()), strict.key(),
+                            std::make_unique<FileSessionStore>(file));
+        run(first.initialize());
+        run(first.signUp(u"windows@example.org"_s, u"secret-1"_s));
+        BackendClient second(QUrl(strict.url()), strict.key(),
+                             std::make_unique<FileSessionStore>(file));
+        run(second.initialize()); // near its end: turned over, the first window's pair spent
+        QCOMPARE(second.currentUser()->id, first.currentUser()->id);
+        QVERIFY(second.currentSession()->refreshToken != first.currentSession()->refreshToken);
+
+        QTest::qWait(1100); // past the grace period of a spent refresh token
+        QCOMPARE(run(first.from(u"profiles"_s).get()).size(), 0);
+        QVERIFY(first.currentUser());
+        QTest::qWait(1100);
+        QCOMPARE(run(second.from(u"profiles"_s).get()).size(), 0);
+        QVERIFY(second.currentUser());
+    }
+
     void sessionEndedElsewhereSignsOut()
     {
         auto a = client();

@@ -250,6 +250,27 @@ QCoro::Task<bool> BackendClient::refreshSession()
         co_return m_session.has_value();
     }
     m_refreshing = true;
+    // Another window of this learner may have turned the pair over already, and its refresh
+    // token spent ours: the store holds the pair written last, so take it instead of ending
+    // the session.
+    if (const auto stored = co_await m_store->load()) {
+        const auto other = AuthSession::fromJson(objectOf(*stored));
+        if (m_session && other && other->user.id == m_session->user.id &&
+            other->refreshToken != m_session->refreshToken) {
+            m_session = other;
+            if (other->expiresAt - nowSeconds() > kRefreshMargin) {
+                emitEvent({AuthEventKind::TokenRefreshed, m_session});
+                m_refreshing = false;
+                emit refreshDone();
+                co_return true;
+            }
+        }
+    }
+    if (!m_session) {
+        m_refreshing = false;
+        emit refreshDone();
+        co_return false;
+    }
     const QByteArray body = compact({{u"refresh_token"_s, m_session->refreshToken}});
     const HttpResult reply =
         co_await raw("POST", u"/auth/v1/token?grant_type=refresh_token"_s, body, {}, 30000, false);
