@@ -2,6 +2,7 @@
 
 #include "ai/course_prompts.h"
 #include "ai/json_repair.h"
+#include "ai/module_prompts.h"
 #include "ai/prompts.h"
 #include "ai/system_prompt.h"
 #include "backend/backend_client.h"
@@ -388,6 +389,55 @@ OrchestraService::readLearningImage(QString base64, QString words, UserProfile p
             co_return CourseAnswers::ImageReading::read(*answer);
     }
     co_return CourseAnswers::ImageReading();
+}
+
+QCoro::Task<ModuleAnswers::Recommendation> OrchestraService::recommendLanguage(UserProfile profile,
+                                                                               QString description)
+{
+    const QString system = buildSystemPrompt(profile, ModulePrompts::recommendInstruction());
+    const QString task = ModulePrompts::recommendTask(description);
+    const QJsonValue answer = co_await completeJson(800, system, task);
+    co_return ModuleAnswers::Recommendation::read(answer);
+}
+
+QCoro::Task<QList<ModuleAnswers::OutlineStep>>
+OrchestraService::buildCodingOutline(UserProfile profile, QString description, QString language)
+{
+    const QString system = buildSystemPrompt(profile, ModulePrompts::outlineInstruction(language));
+    const QString task = ModulePrompts::outlineTask(description, language);
+    const QJsonValue answer = co_await completeJson(700, system, task, m_models.lessonModel);
+    co_return ModuleAnswers::outline(answer);
+}
+
+QCoro::Task<ModuleAnswers::StepCode>
+OrchestraService::buildCodingStep(UserProfile profile, QString language, QStringList doneTitles,
+                                  QString description, QString goal, QString title)
+{
+    const QString instruction =
+        ModulePrompts::stepInstruction(language, doneTitles, description, goal, title);
+    const QString system = buildSystemPrompt(profile, instruction);
+    const QString task = ModulePrompts::stepTask(title);
+    const QJsonValue answer = co_await completeJson(1100, system, task, m_models.lessonModel);
+    co_return ModuleAnswers::StepCode::read(answer);
+}
+
+QCoro::Task<QString> OrchestraService::fixCodingError(UserProfile profile, QString language,
+                                                      QString description, QString error)
+{
+    const QString system = buildSystemPrompt(profile, ModulePrompts::fixInstruction(language));
+    const QJsonObject message{{u"role"_s, u"user"_s},
+                              {u"content"_s, ModulePrompts::fixMessage(description, error)}};
+    const QJsonArray messages{message};
+    co_return co_await complete(messages, system);
+}
+
+QCoro::Task<ModuleAnswers::WritingEvaluation> OrchestraService::evaluateWriting(UserProfile profile,
+                                                                                QString text)
+{
+    const QString system = buildSystemPrompt(profile, ModulePrompts::writingInstruction());
+    const QString task = ModulePrompts::writingTask(text);
+    const QJsonValue answer = co_await completeJson(3000, system, task);
+    co_return ModuleAnswers::WritingEvaluation::read(answer);
 }
 
 QJsonObject OrchestraService::imageBlock(const QString &base64, const QString &mediaType)

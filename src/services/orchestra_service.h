@@ -2,6 +2,7 @@
 
 #include "ai/course_answers.h"
 #include "ai/model_settings.h"
+#include "ai/module_answers.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -138,6 +139,24 @@ public:
     /// fallback. Never fails: at worst both texts are empty.
     QCoro::Task<CourseAnswers::ImageReading> readLearningImage(QString base64, QString words,
                                                                UserProfile profile);
+
+    /// The programming language that suits a project, with alternatives.
+    QCoro::Task<ModuleAnswers::Recommendation> recommendLanguage(UserProfile profile,
+                                                                 QString description);
+    /// The outline of a coding project in `language`: its steps, without code yet.
+    QCoro::Task<QList<ModuleAnswers::OutlineStep>>
+    buildCodingOutline(UserProfile profile, QString description, QString language);
+    /// The code of one step, building on the steps titled `doneTitles`.
+    QCoro::Task<ModuleAnswers::StepCode> buildCodingStep(UserProfile profile, QString language,
+                                                         QStringList doneTitles,
+                                                         QString description, QString goal,
+                                                         QString title);
+    /// The cause of a pasted error and its fix, as Markdown text.
+    QCoro::Task<QString> fixCodingError(UserProfile profile, QString language, QString description,
+                                        QString error);
+    /// The writing coach's evaluation of a text.
+    QCoro::Task<ModuleAnswers::WritingEvaluation> evaluateWriting(UserProfile profile,
+                                                                  QString text);
 
     /// Message parts of the chat form for an image and for a PDF document.
     static QJsonObject imageBlock(const QString &base64, const QString &mediaType);
