@@ -1,5 +1,8 @@
 #include "page_controller.h"
 
+#include <QFile>
+#include <QUrl>
+
 void PageController::setTexts(Texts *texts)
 {
     if (m_texts == texts)
@@ -11,4 +14,11 @@ void PageController::setTexts(Texts *texts)
         connect(texts, &Texts::languageChanged, this, &PageController::onLanguageChanged);
     emit textsChanged();
     onLanguageChanged();
+}
+
+QString PageController::pageIfPresent(const QString &url)
+{
+    if (url.isEmpty() || !QFile::exists(QStringLiteral(":") + QUrl(url).path()))
+        return {};
+    return url;
 }

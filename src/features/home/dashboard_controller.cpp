@@ -3,8 +3,6 @@
 #include "follow.h"
 #include "glyphs.h"
 
-#include <QFile>
-#include <QUrl>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -200,10 +198,7 @@ QString DashboardController::pageFor(const QString &key)
         {u"module3"_s, u"qrc:/Morvik/Modules/CodingPage.qml"_s},
         {u"module4"_s, u"qrc:/Morvik/Modules/LanguagesPage.qml"_s},
         {u"module5"_s, u"qrc:/Morvik/Modules/WritingCoachPage.qml"_s}};
-    const QString url = pages.value(key);
-    if (url.isEmpty() || !QFile::exists(u":"_s + QUrl(url).path()))
-        return {};
-    return url;
+    return pageIfPresent(pages.value(key));
 }
 
 QVariantList DashboardController::entries(const QList<std::pair<QString, int>> &defs) const

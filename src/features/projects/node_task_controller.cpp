@@ -2,9 +2,7 @@
 
 #include "follow.h"
 
-#include <QFile>
 #include <QHash>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -83,10 +81,7 @@ QString NodeTaskController::pageFor(const QString &route)
         {u"lesson"_s, u"qrc:/Morvik/Lessons/LessonTask.qml"_s},
         {u"guide"_s, u"qrc:/Morvik/Guide/LiveGuidePage.qml"_s},
         {u"screen"_s, u"qrc:/Morvik/Projects/ProgramTask.qml"_s}};
-    const QString url = pages.value(route);
-    if (url.isEmpty() || !QFile::exists(u":"_s + QUrl(url).path()))
-        return {};
-    return url;
+    return pageIfPresent(pages.value(route));
 }
 
 QString NodeTaskController::topic() const

@@ -2,7 +2,6 @@
 
 #include "follow.h"
 
-#include <QFile>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -14,12 +13,6 @@ const QString kBuildSetup = u"qrc:/Morvik/CourseSetup/BuildSetupPage.qml"_s;
 const QString kExamSetup = u"qrc:/Morvik/Exam/ExamSetupPage.qml"_s;
 const QString kExamPlan = u"qrc:/Morvik/Exam/ExamPlanPage.qml"_s;
 const QString kProjectPage = u"qrc:/Morvik/Projects/ProjectPage.qml"_s;
-
-// Whether a page of this build exists: the exam pages join the app later.
-bool pageExists(const QString &url)
-{
-    return QFile::exists(u":"_s + QUrl(url).path());
-}
 
 QString iconFor(const QString &kind)
 {
@@ -135,7 +128,7 @@ QString ProjectsController::setupPageFor(const QString &mode)
     if (mode == u"build"_s)
         return kBuildSetup;
     // Until the exam module is part of the app, practising is learning the topic.
-    if (mode == u"practice"_s && pageExists(kExamSetup))
+    if (mode == u"practice"_s && !pageIfPresent(kExamSetup).isEmpty())
         return kExamSetup;
     return kCourseSetup;
 }
@@ -144,7 +137,7 @@ QVariantMap ProjectsController::openTarget(const QString &projectId) const
 {
     const auto project = projectById(projectId);
     const QString url =
-        project && project->exam && pageExists(kExamPlan) ? kExamPlan : kProjectPage;
+        project && project->exam && !pageIfPresent(kExamPlan).isEmpty() ? kExamPlan : kProjectPage;
     return {{u"url"_s, url}, {u"properties"_s, QVariantMap{{u"projectId"_s, projectId}}}};
 }
 
