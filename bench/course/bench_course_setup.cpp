@@ -1,11 +1,11 @@
 // Course setup against its ideal, and the project page of the largest courses.
 //
-// Part 1: a course is planned and built through a started morvik-backend whose AI provider
+// First: a course is planned and built through a started morvik-backend whose AI provider
 // (the scripted stand-in) answers every call after a fixed latency. The wall time from the
 // plan request to the stored course is compared with the ideal: the critical path of the
 // batching rules (areas three at a time, sub-areas three at a time inside each sub-course,
 // every chain's calls one after another) times the latency.
-// Part 2: the project page with 300 blocks in 12 folders in a window: time to the first frame
+// Then: the project page with 300 blocks in 12 folders in a window: time to the first frame
 // and the frame times while it scrolls from top to bottom.
 //
 // Usage: bench-course-setup [latency-ms] [runs]   (on a display: xvfb-run -a bench-course-setup)
