@@ -26,6 +26,8 @@ public:
 
     /// The address file's name in a data directory.
     static QString addressFile(const QString &dataDir);
+
+private:
     /// What the holder published: its address and process id (empty when nothing readable).
     struct Holder
     {
@@ -34,7 +36,6 @@ public:
     };
     static Holder readHolder(const QString &dataDir);
 
-private:
     QString m_dataDir;
     int m_fd = -1;
     bool m_published = false;

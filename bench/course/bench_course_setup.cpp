@@ -218,10 +218,7 @@ int main(int argc, char *argv[])
 
     ScriptedProvider provider;
     provider.listen();
-    QVariantMap settings = roomyBackendSettings();
-    settings.insert(u"ai/base_url"_s, provider.baseUrl());
-    settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-    settings.insert(u"limits/ai_tokens_per_day"_s, 0);
+    QVariantMap settings = providerBackendSettings(provider.baseUrl());
     Backend backend(settings);
     if (!backend.start())
         qFatal("The backend did not start.");

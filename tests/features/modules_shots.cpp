@@ -28,11 +28,7 @@ int main(int argc, char **argv)
     if (!provider.listen())
         return 1;
     provider.setResponder([&world](const ProviderRequest &r) { return world.reply(r); });
-    QVariantMap settings = roomyBackendSettings();
-    settings.insert(u"ai/base_url"_s, provider.baseUrl());
-    settings.insert(u"ai/api_key"_s, u"k"_s);
-    settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-    settings.insert(u"limits/ai_tokens_per_day"_s, 0);
+    QVariantMap settings = providerBackendSettings(provider.baseUrl());
     Backend backend(settings);
     if (!backend.start())
         return 1;

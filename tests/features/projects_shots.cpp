@@ -36,8 +36,7 @@ int main(int argc, char *argv[])
     ScriptedProvider::Reply hang;
     hang.hang = true;
     provider.setResponder([hang](const ProviderRequest &) { return hang; });
-    QVariantMap settings = roomyBackendSettings();
-    settings.insert(u"ai/base_url"_s, provider.baseUrl());
+    QVariantMap settings = providerBackendSettings(provider.baseUrl());
     Backend backend(settings);
     if (!backend.start())
         return 1;

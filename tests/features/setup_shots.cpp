@@ -104,12 +104,8 @@ int main(int argc, char *argv[])
             return ScriptedProvider::chat(u"[]"_s);
         return world.reply(r);
     });
-    QVariantMap settings = roomyBackendSettings();
-    settings.insert(u"ai/base_url"_s, provider.baseUrl());
-    settings.insert(u"ai/api_key"_s, u"k"_s);
+    QVariantMap settings = providerBackendSettings(provider.baseUrl());
     settings.insert(u"ai/timeout_seconds"_s, 60);
-    settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-    settings.insert(u"limits/ai_tokens_per_day"_s, 0);
     Backend backend(settings);
     if (!backend.start()) {
         qWarning("The backend did not start.");

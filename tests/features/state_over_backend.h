@@ -23,6 +23,18 @@ inline QVariantMap roomyBackendSettings()
             {QStringLiteral("auth/recover_interval_seconds"), 0}};
 }
 
+/// The roomy settings with the scripted AI provider at `providerUrl` behind the backend, and no
+/// per-learner limits on AI calls, so that a test's many calls are never refused.
+inline QVariantMap providerBackendSettings(const QString &providerUrl)
+{
+    QVariantMap settings = roomyBackendSettings();
+    settings.insert(QStringLiteral("ai/base_url"), providerUrl);
+    settings.insert(QStringLiteral("ai/api_key"), QStringLiteral("k"));
+    settings.insert(QStringLiteral("limits/ai_requests_per_minute"), 0);
+    settings.insert(QStringLiteral("limits/ai_tokens_per_day"), 0);
+    return settings;
+}
+
 /// Gives a page's controller what its page gives it: each of the state's parts (texts,
 /// notices, learner, courses, the course builder and the services) for which it has a property of
 /// that name.

@@ -75,12 +75,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_provider.listen());
-        QVariantMap settings = roomyBackendSettings();
-        settings.insert(u"ai/base_url"_s, m_provider.baseUrl());
-        settings.insert(u"ai/api_key"_s, u"sk-test-key"_s);
+        QVariantMap settings = providerBackendSettings(m_provider.baseUrl());
         settings.insert(u"ai/timeout_seconds"_s, 10);
-        settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-        settings.insert(u"limits/ai_tokens_per_day"_s, 0);
         m_backend = std::make_unique<Backend>(settings);
         QVERIFY(m_backend->start());
     }

@@ -118,12 +118,8 @@ private slots:
         QVERIFY(m_provider.listen());
         const SetupWorld world = viewWorld();
         m_provider.setResponder([world](const ProviderRequest &r) { return world.reply(r); });
-        QVariantMap settings = roomyBackendSettings();
-        settings.insert(u"ai/base_url"_s, m_provider.baseUrl());
-        settings.insert(u"ai/api_key"_s, u"sk-test-key"_s);
+        QVariantMap settings = providerBackendSettings(m_provider.baseUrl());
         settings.insert(u"ai/timeout_seconds"_s, 120);
-        settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-        settings.insert(u"limits/ai_tokens_per_day"_s, 0);
         m_backend = std::make_unique<Backend>(settings);
         QVERIFY(m_backend->start());
         m_session = std::make_unique<StateOverBackend>(*m_backend);

@@ -46,11 +46,7 @@ private slots:
     {
         QVERIFY(m_provider.listen());
         m_provider.setResponder([this](const ProviderRequest &r) { return m_world.reply(r); });
-        QVariantMap settings = roomyBackendSettings();
-        settings.insert(u"ai/base_url"_s, m_provider.baseUrl());
-        settings.insert(u"ai/api_key"_s, u"k"_s);
-        settings.insert(u"limits/ai_requests_per_minute"_s, 0);
-        settings.insert(u"limits/ai_tokens_per_day"_s, 0);
+        QVariantMap settings = providerBackendSettings(m_provider.baseUrl());
         m_backend = std::make_unique<Backend>(settings);
         QVERIFY(m_backend->start());
         m_session = std::make_unique<StateOverBackend>(*m_backend);

@@ -96,9 +96,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_provider.listen());
-        QVariantMap settings = roomyBackendSettings();
-        settings.insert(u"ai/base_url"_s, m_provider.baseUrl());
-        settings.insert(u"ai/api_key"_s, u"k"_s);
+        QVariantMap settings = providerBackendSettings(m_provider.baseUrl());
         m_backend = std::make_unique<Backend>(settings);
         QVERIFY(m_backend->start());
     }

@@ -1,7 +1,6 @@
 #include "course_builder.h"
 
 #include "ai/course_answers.h"
-#include "ai/json_repair.h"
 #include "backend/errors.h"
 #include "l10n/app_strings.h"
 
@@ -244,12 +243,9 @@ QString CourseBuilder::failureMessage(std::exception_ptr failure)
         return e.message();
     } catch (const BackendError &e) {
         return e.message();
-    } catch (const JsonFormatError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        // Nothing to say about it; the page shows its generic error text.
+        // A malformed answer and the like: nothing for the learner to read, so the page shows
+        // its generic error text.
         return {};
     }
     return {};

@@ -117,7 +117,8 @@ public:
     QCoro::Task<int> buildNextPendingArea(std::shared_ptr<Project> project);
     bool isBuildingPending(const Project *project) const { return m_pending.contains(project); }
 
-    /// The learner's text of a failed build; empty when the failure carries none.
+    /// The learner's text of a failed build (an AI, build or store failure's own message);
+    /// empty for anything else, such as an answer of the wrong shape.
     static QString failureMessage(std::exception_ptr failure);
 
 signals:

@@ -151,7 +151,7 @@ QCoro::Task<EmbeddedBackend::Started> EmbeddedBackend::start(int timeoutMs)
         m_lastError = launched.error;
         co_return launched;
     }
-    adopt(launched, launched.shared);
+    adopt(launched);
     co_return launched;
 }
 
@@ -232,15 +232,15 @@ QCoro::Task<bool> EmbeddedBackend::answers(QUrl url, int timeoutMs)
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
-void EmbeddedBackend::adopt(const Started &started, bool shared)
+void EmbeddedBackend::adopt(const Started &started)
 {
-    m_shared = shared;
-    if (!shared)
+    m_shared = started.shared;
+    if (!m_shared)
         m_sharedPid = 0;
     m_url = started.url;
     m_lastError.clear();
     m_upSince.start();
-    if (shared)
+    if (m_shared)
         m_watchTimer.start(m_policy.watchMs);
     else
         m_watchTimer.stop();
@@ -261,7 +261,6 @@ void EmbeddedBackend::onLost()
         m_failures = 0;
     else
         ++m_failures;
-    m_attempts = 0;
     if (m_failures >= m_policy.maxFailures) {
         m_lastError = u"morvik-backend stopped again soon after each start."_s;
         setStatus(Status::Failed);
@@ -282,13 +281,12 @@ QCoro::Task<void> EmbeddedBackend::attempt()
     if (m_attempting || m_stopping || m_status != Status::Restarting)
         co_return;
     m_attempting = true;
-    ++m_attempts;
     const Started launched = co_await launch(m_policy.startTimeoutMs);
     m_attempting = false;
     if (m_stopping)
         co_return;
     if (launched.error.isEmpty()) {
-        adopt(launched, launched.shared);
+        adopt(launched);
         co_return;
     }
     m_lastError = launched.error;
@@ -304,7 +302,6 @@ void EmbeddedBackend::retry()
     if (m_status != Status::Failed || m_stopping)
         return;
     m_failures = 0;
-    m_attempts = 0;
     setStatus(Status::Restarting);
     m_retryTimer.start(0);
 }

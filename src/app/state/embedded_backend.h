@@ -79,8 +79,6 @@ public:
     qint64 processId() const;
     /// Why the last start failed (empty when it did not).
     QString lastError() const { return m_lastError; }
-    /// Starts made since the backend was last lost.
-    int attempts() const { return m_attempts; }
 
     /// For a request that could not reach the backend: resolves true once it answers again,
     /// false when supervision gave up or `timeoutMs` passed.
@@ -100,7 +98,7 @@ private:
     void onLost();
     void scheduleAttempt();
     QCoro::Task<void> attempt();
-    void adopt(const Started &started, bool shared);
+    void adopt(const Started &started);
 
     QString m_executable;
     QString m_dataDir;
@@ -115,7 +113,6 @@ private:
     bool m_stopping = false;
     bool m_attempting = false;
     int m_failures = 0;
-    int m_attempts = 0;
     QString m_lastError;
     QElapsedTimer m_upSince;
     QTimer m_retryTimer;

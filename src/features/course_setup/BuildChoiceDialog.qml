@@ -37,67 +37,21 @@ AppDialog {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
-            AppButton {
+            DialogButton {
                 id: stepByStep
                 objectName: "stepByStep"
-                implicitHeight: 46
-                leftPadding: 18
-                rightPadding: 18
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
+                outlined: true
                 text: Texts.t("buildChoiceStepByStep")
-                Accessible.name: text
                 onClicked: root.chosen(false)
-                Keys.onReturnPressed: stepByStep.clicked()
-                Keys.onEnterPressed: stepByStep.clicked()
                 KeyNavigation.tab: allNow
-
-                background: Rectangle {
-                    radius: 12
-                    color: stepByStep.hovered ? AppColors.surfaceHigh : "transparent"
-                    border.width: stepByStep.visualFocus ? 2 : 1
-                    border.color: stepByStep.visualFocus ? AppColors.textPrimary
-                                                         : AppColors.glassBorder
-                }
-                contentItem: AppText {
-                    text: stepByStep.text
-                    verticalAlignment: Text.AlignVCenter
-                    color: AppColors.textPrimary
-                    font.pixelSize: 15
-                    font.bold: true
-                    Accessible.ignored: true
-                }
             }
-            AppButton {
+            DialogButton {
                 id: allNow
                 objectName: "allNow"
-                implicitHeight: 46
-                leftPadding: 18
-                rightPadding: 18
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
+                fill: AppColors.accent
                 text: Texts.t("buildChoiceAllNow")
-                Accessible.name: text
                 onClicked: root.chosen(true)
-                Keys.onReturnPressed: allNow.clicked()
-                Keys.onEnterPressed: allNow.clicked()
                 KeyNavigation.tab: stepByStep
-
-                background: Rectangle {
-                    radius: 12
-                    color: AppColors.accent
-                    opacity: allNow.hovered ? 0.9 : 1
-                    border.width: allNow.visualFocus ? 2 : 0
-                    border.color: AppColors.textPrimary
-                }
-                contentItem: AppText {
-                    text: allNow.text
-                    verticalAlignment: Text.AlignVCenter
-                    color: AppColors.onAccent
-                    font.pixelSize: 15
-                    font.bold: true
-                    Accessible.ignored: true
-                }
             }
         }
     }

@@ -1,6 +1,5 @@
 #include "setup_errors.h"
 
-#include "backend/errors.h"
 #include "course_builder.h"
 #include "l10n/app_strings.h"
 #include "orchestra_service.h"
@@ -9,20 +8,16 @@ using namespace Qt::StringLiterals;
 
 QString setupFailureText(std::exception_ptr failure, const AppStrings &strings)
 {
-    QString message;
     try {
         if (failure)
             std::rethrow_exception(failure);
     } catch (const OrchestraException &e) {
+        // Retrying cannot help until someone sets up the provider: say so and where.
         if (e.kind() == OrchestraErrorKind::notConfigured)
             return strings.t(u"aiNotSetUp"_s);
-        message = e.message();
-    } catch (const CourseBuildError &e) {
-        message = e.message();
-    } catch (const BackendError &e) {
-        message = e.message();
     } catch (...) {
-        // Malformed answers and the like: the generic text below.
+        // Every other failure is worded as the course builder words it.
     }
-    return message.trimmed().isEmpty() ? strings.t(u"errorGeneric"_s) : message;
+    const QString message = CourseBuilder::failureMessage(failure).trimmed();
+    return message.isEmpty() ? strings.t(u"errorGeneric"_s) : message;
 }

@@ -293,62 +293,21 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                AppButton {
+                DialogButton {
                     id: cancelButton
                     objectName: "cancel"
-                    implicitHeight: 46
-                    leftPadding: 18
-                    rightPadding: 18
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     text: Texts.t("cancel")
                     onClicked: controller.cancelRevoke()
-                    Keys.onReturnPressed: cancelButton.clicked()
-                    Keys.onEnterPressed: cancelButton.clicked()
                     KeyNavigation.tab: confirmButton
-
-                    background: Rectangle {
-                        radius: 12
-                        color: cancelButton.hovered ? AppColors.surfaceHigh : "transparent"
-                        border.width: cancelButton.visualFocus ? 2 : 0
-                        border.color: AppColors.textPrimary
-                    }
-                    contentItem: AppText {
-                        text: cancelButton.text
-                        verticalAlignment: Text.AlignVCenter
-                        color: AppColors.textSecondary
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
                 }
-                AppButton {
+                DialogButton {
                     id: confirmButton
                     objectName: "confirm"
-                    implicitHeight: 46
-                    leftPadding: 18
-                    rightPadding: 18
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    fill: AppColors.danger
+                    textColor: "#ffffff"
                     text: Texts.t("logout")
                     onClicked: controller.confirmRevoke()
-                    Keys.onReturnPressed: confirmButton.clicked()
-                    Keys.onEnterPressed: confirmButton.clicked()
                     KeyNavigation.tab: cancelButton
-
-                    background: Rectangle {
-                        radius: 12
-                        color: AppColors.danger
-                        opacity: confirmButton.hovered ? 0.9 : 1
-                        border.width: confirmButton.visualFocus ? 2 : 0
-                        border.color: AppColors.textPrimary
-                    }
-                    contentItem: AppText {
-                        text: confirmButton.text
-                        verticalAlignment: Text.AlignVCenter
-                        color: "#ffffff"
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
                 }
             }
         }

@@ -221,57 +221,21 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                AppButton {
+                DialogButton {
                     id: cancelButton
                     objectName: "cancel"
-                    implicitHeight: 46
-                    leftPadding: 18
-                    rightPadding: 18
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     text: Texts.t("cancel")
                     onClicked: controller.cancelDelete()
-                    Keys.onReturnPressed: cancelButton.clicked()
-                    Keys.onEnterPressed: cancelButton.clicked()
-                    background: Rectangle {
-                        radius: 12
-                        color: cancelButton.hovered ? AppColors.surfaceHigh : "transparent"
-                        border.width: cancelButton.visualFocus ? 2 : 0
-                        border.color: AppColors.textPrimary
-                    }
-                    contentItem: AppText {
-                        text: cancelButton.text
-                        verticalAlignment: Text.AlignVCenter
-                        color: AppColors.textSecondary
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
+                    KeyNavigation.tab: deleteButton
                 }
-                AppButton {
+                DialogButton {
                     id: deleteButton
                     objectName: "delete"
-                    implicitHeight: 46
-                    leftPadding: 18
-                    rightPadding: 18
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    fill: AppColors.danger
+                    textColor: "white"
                     text: Texts.t("delete")
                     onClicked: controller.confirmDelete()
-                    Keys.onReturnPressed: deleteButton.clicked()
-                    Keys.onEnterPressed: deleteButton.clicked()
-                    background: Rectangle {
-                        radius: 12
-                        color: AppColors.danger
-                        border.width: deleteButton.visualFocus ? 2 : 0
-                        border.color: AppColors.textPrimary
-                    }
-                    contentItem: AppText {
-                        text: deleteButton.text
-                        verticalAlignment: Text.AlignVCenter
-                        color: "white"
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
+                    KeyNavigation.tab: cancelButton
                 }
             }
         }

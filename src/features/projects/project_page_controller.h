@@ -82,8 +82,6 @@ public:
     QString bottomText() const;
     RowListModel *vocab() { return &m_vocab; }
 
-    std::shared_ptr<Project> project() const { return m_project; }
-
     /// Opens a block when it is done or the next one (`openPage`); nothing for locked ones.
     Q_INVOKABLE void openNode(int index);
     /// The bottom button: the next block (the first when all are done or none started).

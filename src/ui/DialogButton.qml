@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+
+// A dialog's answer. With a `fill` colour it is the answer the dialog is about (confirm,
+// delete); without one it is the quiet choice beside it, `outlined` when it is an equal
+// alternative rather than a way out.
+AppButton {
+    id: root
+
+    property color fill: "transparent"
+    property bool outlined: false
+    property color textColor: root.fill.a > 0 ? AppColors.onAccent
+                                              : root.outlined ? AppColors.textPrimary
+                                                              : AppColors.textSecondary
+
+    implicitHeight: 46
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    leftPadding: 18
+    rightPadding: 18
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: root.text
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    background: Rectangle {
+        radius: 12
+        color: root.fill.a > 0 ? root.fill : root.hovered ? AppColors.surfaceHigh : "transparent"
+        opacity: root.fill.a > 0 && root.hovered ? 0.9 : 1
+        border.width: root.visualFocus ? 2 : root.outlined ? 1 : 0
+        border.color: root.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
+    }
+    contentItem: AppText {
+        text: root.text
+        verticalAlignment: Text.AlignVCenter
+        color: root.textColor
+        font.pixelSize: 15
+        font.bold: true
+        Accessible.ignored: true
+    }
+}
