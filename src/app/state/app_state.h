@@ -8,6 +8,7 @@
 #include "embedded_backend.h"
 #include "firestore_service.h"
 #include "learner_state.h"
+#include "lesson_cache.h"
 #include "notices.h"
 #include "orchestra_service.h"
 #include "texts.h"
@@ -42,6 +43,7 @@ class AppState : public QObject
     Q_PROPERTY(LearnerState *learner READ learner CONSTANT)
     Q_PROPERTY(CourseStore *courses READ courses CONSTANT)
     Q_PROPERTY(CourseBuilder *builder READ builder CONSTANT)
+    Q_PROPERTY(LessonCache *lessons READ lessons CONSTANT)
     Q_PROPERTY(AuthService *auth READ auth CONSTANT)
     Q_PROPERTY(FirestoreService *db READ db CONSTANT)
     Q_PROPERTY(DeviceService *devices READ devices CONSTANT)
@@ -83,6 +85,7 @@ public:
     LearnerState *learner() { return &m_learner; }
     CourseStore *courses() { return &m_courses; }
     CourseBuilder *builder() { return &m_builder; }
+    LessonCache *lessons() { return &m_lessons; }
     AuthService *auth() { return &m_auth; }
     FirestoreService *db() { return &m_db; }
     DeviceService *devices() { return &m_devices; }
@@ -133,6 +136,7 @@ private:
     CourseStore m_courses;
     LearnerState m_learner;
     CourseBuilder m_builder;
+    LessonCache m_lessons;
     bool m_loading = true;
     std::unique_ptr<QTimer> m_deviceTimer;
     QString m_startupError;
