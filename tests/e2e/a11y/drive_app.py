@@ -35,7 +35,8 @@ class Failure(Exception):
 # --- the app ---------------------------------------------------------------------------------
 
 class App:
-    def __init__(self, binary):
+    def __init__(self, binary, prepare=None):
+        """`prepare(home, env)` runs before the app starts, on its fresh HOME."""
         self.home = tempfile.mkdtemp(prefix="morvik-a11y-")
         self.log_path = os.path.join(self.home, "app.log")
         env = dict(os.environ)
@@ -52,6 +53,8 @@ class App:
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", LANGUAGE="en")
         env.pop("WAYLAND_DISPLAY", None)
+        if prepare is not None:
+            prepare(self.home, env)
         self.log = open(self.log_path, "w")
         # Own process group: the embedded backend is its child and goes with it.
         self.proc = subprocess.Popen([binary], env=env, stdout=self.log,
