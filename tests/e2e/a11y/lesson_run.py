@@ -195,6 +195,7 @@ def scenario(root, provider, steps):
     lesson_run(root, provider, step, first=True)
 
     step("dashboard")
+    press(find(root, "push button", "Zurück", "course page: back"), "leave the course page")
     press(find(root, "push button", "Module", "shell: the overview entry"), "open the overview")
     figure = find(root, ("label", "static"), contains(" XP"),
                   "dashboard: today's points against the goal")
@@ -257,9 +258,18 @@ def lesson_run(root, provider, step, first):
     press(find(root, "push button", "Weiter", "session complete: on"), "leave the results")
 
     step("back on the course page")
-    find(root, "push button", BLOCK, "course page after the lesson", timeout=START_TIMEOUT)
+    block = find(root, "push button", BLOCK, "course page after the lesson",
+                 timeout=START_TIMEOUT)
+
+    step("the block again")
+    press(block, "open the block again")
+    find(root, "push button", "Lektion starten", "lesson player again: the plan page",
+         timeout=START_TIMEOUT)
     if provider.lesson_calls != 1:
         raise Failure(f"the lesson was written {provider.lesson_calls} times, not once")
+    press(find(root, "push button", "Schließen", "lesson player again: close"),
+          "close the player")
+    find(root, "push button", BLOCK, "course page after closing the player")
 
 
 def main():
