@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
+import Morvik.Practice
 
 // Pictures to choose from, two to a row: a spinner while one loads, a no-picture sign when it
 // cannot be; after the answer the right picture is framed green and a wrong choice red.

@@ -158,7 +158,8 @@ void PracticeSession::finish(std::optional<SessionOutcome> outcome)
         m_running = false;
         emit runningChanged();
     }
-    emit finished(outcome ? QVariant(outcomeMap(*outcome)) : QVariant());
+    // JavaScript gets null, not undefined, for no outcome.
+    emit finished(outcome ? QVariant(outcomeMap(*outcome)) : QVariant::fromValue(nullptr));
 }
 
 QVariantMap PracticeSession::outcomeMap(const SessionOutcome &outcome)
