@@ -51,20 +51,25 @@ Grid {
                     sourceSize.width: 480
                     Accessible.ignored: true
                 }
-                Spinner {
+                // The spinner and the no-picture sign are made only while they show.
+                Loader {
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    visible: picture.status === Image.Loading
-                    color: AppColors.accent
-                    strokeWidth: 2.6
+                    active: picture.status === Image.Loading
+                    sourceComponent: Spinner {
+                        width: 28
+                        height: 28
+                        color: AppColors.accent
+                        strokeWidth: 2.6
+                    }
                 }
-                AppIcon {
+                Loader {
                     anchors.centerIn: parent
-                    size: 36
-                    visible: picture.status === Image.Error || picture.status === Image.Null
-                    source: "qrc:/Morvik/Practice/icons/no-picture.svg"
-                    color: AppColors.textMuted
+                    active: picture.status === Image.Error || picture.status === Image.Null
+                    sourceComponent: AppIcon {
+                        size: 36
+                        source: "qrc:/Morvik/Practice/icons/no-picture.svg"
+                        color: AppColors.textMuted
+                    }
                 }
             }
 

@@ -2,6 +2,7 @@
 
 #include "feedback_sounds.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -103,10 +104,12 @@ QVariantList ExerciseRunnerController::exerciseMaps() const
     return maps;
 }
 
-void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
+QList<Exercise> ExerciseRunnerController::readExercises(const QVariantList &maps)
 {
     QList<Exercise> exercises;
-    for (const QVariant &map : maps) {
+    for (QVariant map : maps) {
+        if (map.metaType() == QMetaType::fromType<QJSValue>())
+            map = map.value<QJSValue>().toVariant();
         if (map.typeId() != QMetaType::QVariantMap)
             continue;
         try {
@@ -116,7 +119,12 @@ void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
             // deck leaves out an unreadable card; the others are practised.
         }
     }
-    setExercises(exercises);
+    return exercises;
+}
+
+void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
+{
+    setExercises(readExercises(maps));
 }
 
 void ExerciseRunnerController::setSource(const QString &source)

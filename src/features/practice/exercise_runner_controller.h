@@ -132,7 +132,11 @@ public:
     OrchestraService *orchestra() const { return m_orchestra; }
     void setOrchestra(OrchestraService *orchestra);
 
-    /// Starts afresh with these exercises (unreadable maps are skipped).
+    /// Exercises from their stored form as QML hands it over; what is no exercise (not a map,
+    /// options that are not texts) is left out.
+    static QList<Exercise> readExercises(const QVariantList &maps);
+
+    /// Starts afresh with these exercises.
     void setExercises(const QList<Exercise> &exercises);
     QVariantList exerciseMaps() const;
     void setExerciseMaps(const QVariantList &maps);
