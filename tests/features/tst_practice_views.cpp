@@ -158,7 +158,7 @@ private slots:
 
     void byKeyboardAlone()
     {
-        auto window = runnerOver(PracticeSamples::list(u"mc gap sentence"_s));
+        auto window = runnerOver(PracticeSamples::list(u"mc gap free sentence"_s));
         QVERIFY(window);
         ExerciseRunnerController *r = runnerOf(view(window.get()));
         QTest::keyClick(window.get(), Qt::Key_2);
@@ -177,6 +177,17 @@ private slots:
         QVERIFY(r->lastCorrect());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QCOMPARE(r->index(), 2);
+        // A free text takes Enter as a new line; Ctrl+Enter checks it.
+        QTRY_COMPARE(focusedName(window.get()), u"answerField"_s);
+        type(window.get(), u"Zelle"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        type(window.get(), u"Kern"_s);
+        QCOMPARE(r->typed(), u"Zelle\nKern"_s);
+        QVERIFY(!r->answered());
+        QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(r->answered());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(r->index(), 3);
         // Word chips by their place in the word bank: die, Zelle, teilt, sich.
         for (const Qt::Key key : {Qt::Key_3, Qt::Key_2, Qt::Key_2, Qt::Key_1})
             QTest::keyClick(window.get(), key);
@@ -185,6 +196,28 @@ private slots:
         QVERIFY(r->lastCorrect());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(r->isClosed());
+        QVERIFY(noWarnings());
+    }
+
+    // Buttons that go with the answer hand the keys back to the page: Enter still goes on.
+    void aRatingByKeyboardKeepsTheKeys()
+    {
+        auto window = runnerOver(PracticeSamples::list(u"open mc"_s));
+        QVERIFY(window);
+        QQuickItem *page = view(window.get());
+        ExerciseRunnerController *r = runnerOf(page);
+        QTRY_COMPARE(focusedName(window.get()), u"answerField"_s);
+        type(window.get(), u"Zum Wachsen"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(r->answered());
+        QQuickItem *hadIt = find(page, u"hadIt"_s);
+        QTRY_VERIFY(hadIt->isVisible());
+        hadIt->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QVERIFY(r->rated());
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(r->index(), 1);
         QVERIFY(noWarnings());
     }
 
