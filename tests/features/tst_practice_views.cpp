@@ -3,6 +3,7 @@
 #include "practice_session.h"
 #include "state_over_backend.h"
 
+#include <QAccessible>
 #include <QJSValue>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
@@ -136,6 +137,15 @@ private slots:
         QVERIFY(find(page, u"check"_s)->isVisible());
         QVERIFY(!find(page, u"check"_s)->isEnabled());
         QVERIFY(!find(page, u"continue"_s)->isVisible());
+        // A screen reader finds each choice by its text and chooses it with its press action.
+        QAccessibleInterface *second =
+            QAccessible::queryAccessibleInterface(find(page, u"option1"_s));
+        QVERIFY(second);
+        QCOMPARE(second->role(), QAccessible::Button);
+        QCOMPARE(second->text(QAccessible::Name), u"Ja 1"_s);
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(r->selected(), 1);
+        QVERIFY(second->state().checked);
         click(window.get(), find(page, u"option0"_s));
         QCOMPARE(r->selected(), 0);
         QVERIFY(find(page, u"check"_s)->isEnabled());

@@ -73,8 +73,8 @@ Item {
         sourceComponent: Frame {
             id: box
             field: area
-            // Up to five lines, then the text scrolls.
-            implicitHeight: Math.min(Math.max(area.implicitHeight, metrics.lineSpacing + 24),
+            // Room for three lines at first, growing to five; then the text scrolls.
+            implicitHeight: Math.min(Math.max(area.implicitHeight, 3 * metrics.lineSpacing + 24),
                                      5 * metrics.lineSpacing + 24)
 
             ScrollView {
