@@ -1,4 +1,5 @@
 #include "../support/scripted_provider.h"
+#include "image_scenes.h"
 #include "practice_scenes.h"
 #include "practice_session.h"
 #include "state_over_backend.h"
@@ -28,6 +29,7 @@ class TestPracticeViews : public QObject, private QuickViewFixture
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
     QTemporaryDir m_pictures;
+    ImageScenes::World m_commons;
     QList<Shot> m_scenes;
 
     AppState &state() { return *m_session->state; }
@@ -75,7 +77,11 @@ private slots:
         QVERIFY(m_session->signUp(u"practice-views@example.org"_s));
         run(state().learner()->updateProfile({.name = u"Lena"_s, .onboardingComplete = true}));
         AppState::setInstance(m_session->state.get());
-        m_scenes = PracticeScenes::all(PracticeSamples::pictureFiles(m_pictures.path()));
+        // Pictures for search terms come from a stand-in of the picture service.
+        QVERIFY(m_commons.start());
+        state().images()->setBaseUrl(QUrl(m_commons.commons.baseUrl()));
+        m_scenes = PracticeScenes::all(PracticeSamples::pictureFiles(m_pictures.path()),
+                                       ImageScenes::kDiagram);
         startQuick();
     }
 
@@ -163,6 +169,27 @@ private slots:
         click(window.get(), find(page, u"continue"_s));
         QCOMPARE(find(page, u"counter"_s)->property("text").toString(), u"2 / 2"_s);
         QVERIFY(!find(page, u"feedback"_s)->isVisible());
+        QVERIFY(noWarnings());
+    }
+
+    // An exercise with a search term shows the picture found for it, 180 high, made afresh
+    // for the next exercise.
+    void aPictureForTheSearchTerm()
+    {
+        const Shot shot = sceneNamed(u"multipleChoice-with-picture"_s);
+        auto window = load(shot.view, shot.size);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *page = view(window.get());
+        QVERIFY(shot.prepare(window.get(), page));
+        QQuickItem *picture = find(page, u"picture"_s);
+        QVERIFY(picture);
+        QCOMPARE(picture->property("boxHeight").toInt(), 180);
+        QCOMPARE(picture->property("query").toString(), ImageScenes::kDiagram);
+        QTRY_VERIFY_WITH_TIMEOUT(find(page, u"pictureFrame"_s)->height() > 0, 10000);
+        QVERIFY(find(page, u"pictureFrame"_s)->height() <= 180);
+        runnerOf(page)->next();
+        QVERIFY(!find(page, u"picture"_s));
         QVERIFY(noWarnings());
     }
 
