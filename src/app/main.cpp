@@ -40,6 +40,8 @@ Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
