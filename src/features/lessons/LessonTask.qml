@@ -35,7 +35,7 @@ Item {
         objectName: "building"
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 420)
-        visible: controller.state !== LessonTaskController.failed
+        visible: !controller.failed
         spacing: 16
 
         Spinner {
@@ -60,7 +60,7 @@ Item {
         objectName: "failed"
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 420)
-        visible: controller.state === LessonTaskController.failed
+        visible: controller.failed
         spacing: 16
 
         AppIcon {

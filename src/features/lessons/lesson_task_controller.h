@@ -27,6 +27,8 @@ class LessonTaskController : public PageController
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
 
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    /// The lesson could not be built.
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     /// What the lesson is about: the block's title, and " – " and its goal when it has one.
     Q_PROPERTY(QString topic READ topic NOTIFY taskChanged)
 
@@ -53,6 +55,7 @@ public:
     void setLearner(LearnerState *learner);
 
     State state() const { return m_state; }
+    bool failed() const { return m_state == State::failed; }
     QString topic() const;
 
     /// Builds the lesson and asks for the player; nothing without a signed-in learner.
