@@ -2,6 +2,7 @@
 
 #include "ai/course_prompts.h"
 #include "ai/json_repair.h"
+#include "ai/lesson_prompts.h"
 #include "ai/module_prompts.h"
 #include "ai/prompts.h"
 #include "ai/system_prompt.h"
@@ -39,6 +40,14 @@ QJsonObject requireObject(const QByteArray &body)
     if (!doc.isObject())
         throw JsonFormatError(u"The AI reply is not a JSON object"_s);
     return doc.object();
+}
+
+// A lesson answer must be an object whose lists hold objects; anything else fails the attempt.
+Lesson readLesson(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        throw DataFormatError(u"The lesson is not a JSON object"_s);
+    return Lesson::fromJson(answer.toObject());
 }
 
 } // namespace
@@ -389,6 +398,22 @@ OrchestraService::readLearningImage(QString base64, QString words, UserProfile p
             co_return CourseAnswers::ImageReading::read(*answer);
     }
     co_return CourseAnswers::ImageReading();
+}
+
+QCoro::Task<Lesson> OrchestraService::buildLesson(UserProfile profile, QString topic, bool compact,
+                                                  QStringList covered)
+{
+    const QString system = buildSystemPrompt(profile, LessonPrompts::lessonInstructions(compact));
+    const QString task = LessonPrompts::lessonTask(topic, covered);
+    const int budget = LessonPrompts::maxTokens(compact);
+    try {
+        const QJsonValue answer = co_await completeJson(budget, system, task, m_models.lessonModel);
+        co_return readLesson(answer);
+    } catch (...) {
+        // The lesson model's failure, whatever it was, gets one more try below.
+    }
+    const QJsonValue answer = co_await completeJson(budget, system, task, m_models.defaultModel);
+    co_return readLesson(answer);
 }
 
 QCoro::Task<ModuleAnswers::Recommendation> OrchestraService::recommendLanguage(UserProfile profile,

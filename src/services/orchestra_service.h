@@ -3,6 +3,7 @@
 #include "ai/course_answers.h"
 #include "ai/model_settings.h"
 #include "ai/module_answers.h"
+#include "models/lesson.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -139,6 +140,11 @@ public:
     /// fallback. Never fails: at worst both texts are empty.
     QCoro::Task<CourseAnswers::ImageReading> readLearningImage(QString base64, QString words,
                                                                UserProfile profile);
+    /// A lesson on `topic` (sent as given) that builds on the `covered` titles: asked of the
+    /// lesson model, then once more of the default model when that fails in any way, a lesson
+    /// that cannot be read included. The sizes asked for are not enforced here.
+    QCoro::Task<Lesson> buildLesson(UserProfile profile, QString topic, bool compact,
+                                    QStringList covered);
 
     /// The programming language that suits a project, with alternatives.
     QCoro::Task<ModuleAnswers::Recommendation> recommendLanguage(UserProfile profile,

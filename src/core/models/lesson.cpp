@@ -12,7 +12,10 @@ LessonScreen LessonScreen::fromJson(const QJsonObject &json)
     s.type = text(json.value(u"type"_s), s.type);
     s.narration = text(json.value(u"narration"_s));
     s.speak = text(json.value(u"speak"_s));
-    s.data = RecordJson::object(json.value(u"data"_s), u"LessonScreen.data"_s);
+    // Any object is kept as it is; "data" of another kind costs the screen its content, not
+    // the whole lesson its 6000-token build.
+    const QJsonValue data = json.value(u"data"_s);
+    s.data = data.isObject() ? data.toObject() : QJsonObject();
     s.imageQuery = text(newerOrOlder(json, u"image_query"_s, u"imageQuery"_s));
     s.imageKind = text(newerOrOlder(json, u"image_kind"_s, u"imageKind"_s), s.imageKind);
     s.imageCaption = text(newerOrOlder(json, u"image_caption"_s, u"imageCaption"_s));

@@ -18,8 +18,8 @@ struct LessonScreen
     QString imageKind = QStringLiteral("photo"); ///< "photo" or "diagram"
     QString imageCaption;
 
-    /// Also reads the older keys "imageQuery", "imageKind" and "imageCaption". Throws
-    /// DataFormatError when "data" is present but not an object.
+    /// Also reads the older keys "imageQuery", "imageKind" and "imageCaption". A "data" that is
+    /// not an object reads as an empty one.
     static LessonScreen fromJson(const QJsonObject &json);
     /// "title", "type", "narration", "data", "image_query" always; "image_kind" only when not
     /// "photo"; "image_caption" and "speak" only when not empty.

@@ -105,13 +105,35 @@ private slots:
         QTest::newRow("screens not a list") << QByteArray(R"({"screens":{}})");
         QTest::newRow("screen not an object") << QByteArray(R"({"screens":[{},"b"]})");
         QTest::newRow("quiz element not an object") << QByteArray(R"({"quiz":[{"q":1},2]})");
-        QTest::newRow("screen data not an object") << QByteArray(R"({"screens":[{"data":["a"]}]})");
     }
     void lessonErrors()
     {
         QFETCH(QByteArray, stored);
         QVERIFY_THROWS_EXCEPTION(DataFormatError,
                                  Lesson::fromJson(QJsonDocument::fromJson(stored).object()));
+    }
+
+    // A screen whose "data" is of another kind keeps its other fields and shows no content;
+    // the lesson around it stays readable.
+    void screenDataOfAnotherKind_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("list") << QByteArray(R"(["a"])");
+        QTest::newRow("text") << QByteArray(R"("Jede Zelle")");
+        QTest::newRow("number") << QByteArray("3");
+        QTest::newRow("null") << QByteArray("null");
+    }
+    void screenDataOfAnotherKind()
+    {
+        QFETCH(QByteArray, data);
+        const QByteArray stored = R"({"screens":[{"title":"A","type":"steps","data":)" + data +
+                                  R"(},{"data":{"steps":["x"]}}]})";
+        const Lesson l = Lesson::fromJson(QJsonDocument::fromJson(stored).object());
+        QCOMPARE(l.screens.size(), 2);
+        QCOMPARE(l.screens[0].title, u"A"_s);
+        QCOMPARE(l.screens[0].type, u"steps"_s);
+        QCOMPARE(l.screens[0].data, QJsonObject());
+        QCOMPARE(l.screens[1].data.value(u"steps"_s).toArray().size(), 1);
     }
 
     void lessonForm()
