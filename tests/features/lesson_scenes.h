@@ -1,0 +1,111 @@
+#pragma once
+
+// The scenes of the lesson pages, shared by the view test and the screenshot tool: the player on
+// its plan and on each kind of screen, the block task while building and after a failure, and
+// the learn-anything page empty, busy and with a lesson. The scripted AI writes the sample
+// lesson for every topic, fails for topics with "Kaputt" and never answers for "Warten".
+
+#include "lesson_samples.h"
+#include "quick_fixture.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace LessonScenes {
+
+using namespace Qt::StringLiterals;
+
+inline ScriptedProvider::Reply reply(const ProviderRequest &r)
+{
+    const QString topic = LessonSamples::topicOf(r);
+    if (topic.contains(u"Kaputt"_s))
+        return ScriptedProvider::error(500, u"down"_s);
+    if (topic.contains(u"Warten"_s)) {
+        ScriptedProvider::Reply hang;
+        hang.hang = true;
+        return hang;
+    }
+    return LessonSamples::lessonReply(r);
+}
+
+/// A course whose blocks build ("n0"), wait ("n1") and fail ("n2"); its id.
+inline QString storeCourse(AppState &state)
+{
+    Project::Fresh course;
+    course.kind = u"general"_s;
+    course.title = u"Fotografie lernen"_s;
+    course.topic = u"Fotografie"_s;
+    const QStringList titles{u"Die Blende verstehen"_s, u"Warten auf Licht"_s, u"Kaputte Linse"_s};
+    for (int i = 0; i < titles.size(); ++i) {
+        ProjectNode node;
+        node.id = ProjectNode::idFor(i);
+        node.title = titles.at(i);
+        course.nodes.append(node);
+    }
+    return run(state.courses()->add(Project::fresh(course, QDateTime::currentDateTime())))->id;
+}
+
+inline QObject *controllerOf(QQuickItem *view)
+{
+    return objectProperty(view, "controller");
+}
+
+/// The player with the sample lesson, on page `index`.
+inline bool playerOn(QQuickItem *view, int index)
+{
+    view->setProperty("title", u"Die Blende verstehen"_s);
+    view->setProperty("lesson", LessonSamples::photoLessonJson().toVariantMap());
+    QObject *c = controllerOf(view);
+    for (int i = 0; i < index; ++i)
+        QMetaObject::invokeMethod(c, "next");
+    return c->property("index").toInt() == index;
+}
+
+inline bool learnAbout(QQuickItem *view, const QString &topic, bool wait)
+{
+    QObject *c = controllerOf(view);
+    c->setProperty("topic", topic);
+    QMetaObject::invokeMethod(c, "generate");
+    if (!wait)
+        return c->property("busy").toBool();
+    return QTest::qWaitFor([c] { return !c->property("busy").toBool(); }, 20000) &&
+           c->property("hasLesson").toBool();
+}
+
+inline QList<Shot> all(const QString &projectId)
+{
+    const QString player = viewItem(u"LessonPlayer"_s);
+    const QString learn = viewItem(u"LearnAnythingPage"_s);
+    const auto task = [&projectId](const QString &nodeId) {
+        return viewItem(u"NodeTaskPage"_s,
+                        u"projectId: \"%1\"; nodeId: \"%2\""_s.arg(projectId, nodeId));
+    };
+    const QStringList screens{u"text"_s,    u"concept-photo"_s, u"steps-diagram"_s,
+                              u"bullets"_s, u"compare"_s,       u"concept-plain"_s};
+    QList<Shot> shots{{u"player-plan"_s, player, {}, [](QQuickWindow *, QQuickItem *view) {
+                           return playerOn(view, 0);
+                       }}};
+    for (int i = 0; i < screens.size(); ++i)
+        shots.append({u"player-"_s + screens.at(i), player, {},
+                      [i](QQuickWindow *, QQuickItem *view) { return playerOn(view, i + 1); }});
+    shots.append({u"task-building"_s, task(u"n1"_s), {}, {}});
+    shots.append({u"task-failed"_s, task(u"n2"_s), {}, [](QQuickWindow *, QQuickItem *view) {
+                      return QTest::qWaitFor(
+                          [view] {
+                              QQuickItem *failed = findItem(view, u"failed"_s);
+                              return failed && failed->isVisible();
+                          },
+                          20000);
+                  }});
+    shots.append({u"learn-empty"_s, learn, {}, {}});
+    shots.append({u"learn-busy"_s, learn, {}, [](QQuickWindow *, QQuickItem *view) {
+                      return learnAbout(view, u"Warten auf Morvik"_s, false);
+                  }});
+    shots.append({u"learn-lesson"_s, learn, QSize(1280, 1200),
+                  [](QQuickWindow *, QQuickItem *view) {
+                      return learnAbout(view, u"Die Blende verstehen"_s, true);
+                  }});
+    return shots;
+}
+
+} // namespace LessonScenes
