@@ -18,13 +18,13 @@ inline QJsonObject screen(const QString &type, const QString &title, const QJson
                           const QString &imageQuery = {}, const QString &imageKind = {},
                           const QString &caption = {})
 {
-    QJsonObject s{{u"title"_s, title},
-                  {u"type"_s, type},
-                  {u"narration"_s,
-                   u"Schau dir das genau an: %1 ist der Schlüssel zu hellen, scharfen Fotos. "
-                   u"Danach probierst du es selbst aus."_s.arg(title)},
-                  {u"data"_s, data},
-                  {u"image_query"_s, imageQuery}};
+    QJsonObject s{
+        {u"title"_s, title},
+        {u"type"_s, type},
+        {u"narration"_s, u"Schau dir das genau an: %1 ist der Schlüssel zu hellen, scharfen Fotos. "
+                         u"Danach probierst du es selbst aus."_s.arg(title)},
+        {u"data"_s, data},
+        {u"image_query"_s, imageQuery}};
     if (!imageKind.isEmpty())
         s.insert(u"image_kind"_s, imageKind);
     if (!caption.isEmpty())
@@ -62,8 +62,7 @@ inline QJsonObject photoLessonJson(const QString &title = u"Die Blende verstehen
                                         u"Wiederhole es mit f/11 und vergleiche."_s}}},
                u"aperture diagram"_s, u"diagram"_s, u"Blendenöffnungen von f/1.4 bis f/22"_s),
         screen(u"bullets"_s, u"Wann welche Blende?"_s,
-               {{u"points"_s, QJsonArray{u"Porträt: f/1.8 bis f/4"_s,
-                                         u"Landschaft: f/8 bis f/11"_s,
+               {{u"points"_s, QJsonArray{u"Porträt: f/1.8 bis f/4"_s, u"Landschaft: f/8 bis f/11"_s,
                                          u"Wenig Licht: so weit offen wie möglich"_s}}}),
         screen(u"compare"_s, u"Offen oder geschlossen"_s,
                {{u"left_title"_s, u"Offene Blende"_s},

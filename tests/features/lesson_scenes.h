@@ -86,8 +86,10 @@ inline QList<Shot> all(const QString &projectId)
                            return playerOn(view, 0);
                        }}};
     for (int i = 0; i < screens.size(); ++i)
-        shots.append({u"player-"_s + screens.at(i), player, {},
-                      [i](QQuickWindow *, QQuickItem *view) { return playerOn(view, i + 1); }});
+        shots.append(
+            {u"player-"_s + screens.at(i), player, {}, [i](QQuickWindow *, QQuickItem *view) {
+                 return playerOn(view, i + 1);
+             }});
     shots.append({u"task-building"_s, task(u"n1"_s), {}, {}});
     shots.append({u"task-failed"_s, task(u"n2"_s), {}, [](QQuickWindow *, QQuickItem *view) {
                       return QTest::qWaitFor(
@@ -101,10 +103,10 @@ inline QList<Shot> all(const QString &projectId)
     shots.append({u"learn-busy"_s, learn, {}, [](QQuickWindow *, QQuickItem *view) {
                       return learnAbout(view, u"Warten auf Morvik"_s, false);
                   }});
-    shots.append({u"learn-lesson"_s, learn, QSize(1280, 1200),
-                  [](QQuickWindow *, QQuickItem *view) {
-                      return learnAbout(view, u"Die Blende verstehen"_s, true);
-                  }});
+    shots.append(
+        {u"learn-lesson"_s, learn, QSize(1280, 1200), [](QQuickWindow *, QQuickItem *view) {
+             return learnAbout(view, u"Die Blende verstehen"_s, true);
+         }});
     return shots;
 }
 

@@ -1,6 +1,6 @@
+#include "../support/run_task.h"
 #include "attachment_list.h"
 #include "lesson_player_controller.h"
-#include "../support/run_task.h"
 #include "lesson_samples.h"
 #include "narration_typer.h"
 #include "orchestra_service.h"
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(player.screenCount(), 6);
         QCOMPARE(player.pageCount(), 7);
 
-        const QStringList labels{u"Lektion starten"_s, u"Weiter"_s, u"Weiter"_s, u"Weiter"_s,
+        const QStringList labels{u"Lektion starten"_s, u"Weiter"_s, u"Weiter"_s,      u"Weiter"_s,
                                  u"Weiter"_s,          u"Weiter"_s, u"Quiz starten"_s};
         QSignalSpy practice(&player, &LessonPlayerController::practiceRequested);
         for (int page = 0; page < 7; ++page) {
@@ -85,7 +85,8 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("source");
-        QTest::newRow("block") << u"  Blende – Licht dosieren "_s << u"lektion:blende – licht dosieren"_s;
+        QTest::newRow("block") << u"  Blende – Licht dosieren "_s
+                               << u"lektion:blende – licht dosieren"_s;
         QTest::newRow("topic") << u"Fotografie"_s << u"lektion:fotografie"_s;
         QTest::newRow("no title") << u"   "_s << u"lektion"_s;
     }
@@ -111,7 +112,8 @@ private slots:
         QCOMPARE(exercises.size(), 5);
         QCOMPARE(practice.at(0).at(1).toString(), source);
         QCOMPARE(practice.at(0).at(2).toString(), u"Die Blende verstehen"_s);
-        const Exercise first = Exercise::fromJson(QJsonObject::fromVariantMap(exercises.at(0).toMap()));
+        const Exercise first =
+            Exercise::fromJson(QJsonObject::fromVariantMap(exercises.at(0).toMap()));
         QCOMPARE(first.source(), source);
         QCOMPARE(first.type(), ExerciseType::multipleChoice);
         QCOMPARE(first.answer(), u"Größere Öffnung"_s);
@@ -140,8 +142,7 @@ private slots:
         QSignalSpy closing(&player, &LessonPlayerController::closeRequested);
         for (int i = 0; i < screens; ++i)
             player.next();
-        QCOMPARE(player.nextLabel(),
-                 screens == 0 ? u"Lektion starten"_s : u"Fertig 🎉"_s);
+        QCOMPARE(player.nextLabel(), screens == 0 ? u"Lektion starten"_s : u"Fertig 🎉"_s);
         QCOMPARE(player.nextIcon(), LessonPlayerController::checkIcon());
         player.next();
         QCOMPARE(closing.size(), 1);
@@ -184,7 +185,8 @@ private slots:
         QTest::addColumn<QJsonObject>("json");
         QTest::addColumn<QVariantMap>("expected");
         const auto base = [](const QString &type, const QJsonObject &data) {
-            return QJsonObject{{u"title"_s, u"Schärfentiefe"_s}, {u"type"_s, type}, {u"data"_s, data}};
+            return QJsonObject{
+                {u"title"_s, u"Schärfentiefe"_s}, {u"type"_s, type}, {u"data"_s, data}};
         };
         QTest::newRow("concept without emoji and term")
             << base(u"concept"_s, {{u"definition"_s, u"Der scharfe Bereich."_s}})
@@ -199,14 +201,15 @@ private slots:
             << base(u"quiz"_s, {{u"term"_s, u"Blende"_s}})
             << QVariantMap{{u"kind"_s, u"concept"_s}, {u"term"_s, u"Blende"_s}};
         QTest::newRow("text drops blank quotes")
-            << base(u"text"_s, {{u"text"_s, u"Lesetext"_s},
-                                {u"quotes"_s, QJsonArray{u""_s, u"Am Anfang (Genesis 1,1)"_s, u" \n "_s}}})
+            << base(u"text"_s,
+                    {{u"text"_s, u"Lesetext"_s},
+                     {u"quotes"_s, QJsonArray{u""_s, u"Am Anfang (Genesis 1,1)"_s, u" \n "_s}}})
             << QVariantMap{{u"kind"_s, u"text"_s},
                            {u"text"_s, u"Lesetext"_s},
                            {u"quotes"_s, QStringList{u"Am Anfang (Genesis 1,1)"_s}}};
-        QTest::newRow("steps")
-            << base(u"steps"_s, {{u"steps"_s, QJsonArray{u"Eins"_s, u"Zwei"_s}}})
-            << QVariantMap{{u"kind"_s, u"steps"_s}, {u"items"_s, QStringList{u"Eins"_s, u"Zwei"_s}}};
+        QTest::newRow("steps") << base(u"steps"_s, {{u"steps"_s, QJsonArray{u"Eins"_s, u"Zwei"_s}}})
+                               << QVariantMap{{u"kind"_s, u"steps"_s},
+                                              {u"items"_s, QStringList{u"Eins"_s, u"Zwei"_s}}};
         QTest::newRow("steps that are no texts")
             << base(u"steps"_s, {{u"steps"_s, QJsonArray{u"Eins"_s, QJsonObject{{u"x"_s, 1}}}}})
             << QVariantMap{{u"kind"_s, u"steps"_s}, {u"items"_s, QStringList()}};
@@ -223,17 +226,22 @@ private slots:
                            {u"rightTitle"_s, u"Zu"_s},
                            {u"right"_s, QStringList()}};
         QTest::newRow("data that is no object")
-            << QJsonObject{{u"title"_s, u"Blende"_s}, {u"type"_s, u"steps"_s}, {u"data"_s, QJsonArray{u"a"_s}}}
+            << QJsonObject{{u"title"_s, u"Blende"_s},
+                           {u"type"_s, u"steps"_s},
+                           {u"data"_s, QJsonArray{u"a"_s}}}
             << QVariantMap{{u"kind"_s, u"steps"_s}, {u"items"_s, QStringList()}};
-        QTest::newRow("photo")
-            << QJsonObject{{u"type"_s, u"text"_s}, {u"image_query"_s, u"  Rosetta Stone "_s},
-                           {u"image_caption"_s, u"Der Stein von Rosette"_s}}
-            << QVariantMap{{u"imageQuery"_s, u"Rosetta Stone"_s}, {u"imageHeight"_s, 260},
-                           {u"diagram"_s, false}, {u"caption"_s, u"Der Stein von Rosette"_s}};
-        QTest::newRow("diagram")
-            << QJsonObject{{u"image_query"_s, u"atom structure diagram"_s}, {u"image_kind"_s, u"diagram"_s}}
-            << QVariantMap{{u"imageQuery"_s, u"atom structure diagram"_s}, {u"imageHeight"_s, 320},
-                           {u"diagram"_s, true}};
+        QTest::newRow("photo") << QJsonObject{{u"type"_s, u"text"_s},
+                                              {u"image_query"_s, u"  Rosetta Stone "_s},
+                                              {u"image_caption"_s, u"Der Stein von Rosette"_s}}
+                               << QVariantMap{{u"imageQuery"_s, u"Rosetta Stone"_s},
+                                              {u"imageHeight"_s, 260},
+                                              {u"diagram"_s, false},
+                                              {u"caption"_s, u"Der Stein von Rosette"_s}};
+        QTest::newRow("diagram") << QJsonObject{{u"image_query"_s, u"atom structure diagram"_s},
+                                                {u"image_kind"_s, u"diagram"_s}}
+                                 << QVariantMap{{u"imageQuery"_s, u"atom structure diagram"_s},
+                                                {u"imageHeight"_s, 320},
+                                                {u"diagram"_s, true}};
         QTest::newRow("blank query")
             << QJsonObject{{u"image_query"_s, u"   "_s}, {u"image_kind"_s, u"diagram"_s}}
             << QVariantMap{{u"imageQuery"_s, u""_s}, {u"imageHeight"_s, 0}, {u"diagram"_s, false}};
@@ -380,7 +388,8 @@ private slots:
         const QList<Attachment> &items = list.attachments();
         QCOMPARE(items.at(0).name, u"skript.pdf"_s);
         QVERIFY(!items.at(0).isImage);
-        QCOMPARE(items.at(0).block, OrchestraService::pdfBlock(QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64())));
+        QCOMPARE(items.at(0).block, OrchestraService::pdfBlock(
+                                        QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64())));
         QCOMPARE(items.at(1).block.value(u"source"_s).toObject().value(u"media_type"_s).toString(),
                  u"image/png"_s);
         QCOMPARE(items.at(2).block, OrchestraService::imageBlock(u"/9g="_s, u"image/jpeg"_s));

@@ -37,10 +37,7 @@ class TestLessons : public QObject
 
     AppState *state() { return m_session->state.get(); }
 
-    void writeLessons()
-    {
-        m_provider.setResponder(&LessonSamples::lessonReply);
-    }
+    void writeLessons() { m_provider.setResponder(&LessonSamples::lessonReply); }
     void failLessons()
     {
         m_provider.setResponder(
@@ -64,7 +61,8 @@ class TestLessons : public QObject
             node.done = i == 0;
             course.nodes.append(node);
         }
-        return run(state()->courses()->add(Project::fresh(course, QDateTime::currentDateTime())))->id;
+        return run(state()->courses()->add(Project::fresh(course, QDateTime::currentDateTime())))
+            ->id;
     }
 
     bool nodeDone(const QString &nodeId)
@@ -153,7 +151,8 @@ private slots:
         lesson.playerClosed();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QVERIFY(nodeDone(nodeId));
-        const QJsonArray stored = run(state()->db()->getItems(state()->learner()->id(), u"projects"_s));
+        const QJsonArray stored =
+            run(state()->db()->getItems(state()->learner()->id(), u"projects"_s));
         bool storedDone = false;
         for (const QJsonValue &row : stored) {
             const QJsonObject data = row.toObject().value(u"data"_s).toObject();
@@ -253,8 +252,8 @@ private slots:
         QCOMPARE(lessonRequests(m_provider), 1);
         const QJsonArray records = subjects();
         QCOMPARE(records.size(), before + 2);
-        for (const QJsonValue &row : records.mid(before))
-            QCOMPARE(row.toObject().value(u"data"_s).toObject(),
+        for (qsizetype i = before; i < records.size(); ++i)
+            QCOMPARE(records.at(i).toObject().value(u"data"_s).toObject(),
                      (QJsonObject{{u"topic"_s, u"Die Rosetta-Steine"_s},
                                   {u"title"_s, u"Die Rosetta-Steine"_s}}));
 

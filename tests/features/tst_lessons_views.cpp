@@ -143,8 +143,7 @@ private slots:
         QCOMPARE(typer->property("shownLength").toInt(), 0);
         clock.advance(5);
         QCOMPARE(typer->property("shownLength").toInt(), 10);
-        QCOMPARE(find(player, u"narrationText"_s)->property("text").toString(),
-                 u"Schau dir "_s);
+        QCOMPARE(find(player, u"narrationText"_s)->property("text").toString(), u"Schau dir "_s);
 
         QMetaObject::invokeMethod(c, "next");
         QTRY_VERIFY(find(player, u"narration"_s) &&
