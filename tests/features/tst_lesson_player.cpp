@@ -335,6 +335,20 @@ private slots:
         }
         QVERIFY(!clock.running());
 
+        // The strip of the next page types on while the one before goes.
+        NarrationTyper next;
+        next.setClock(&clock);
+        {
+            NarrationTyper before;
+            before.setClock(&clock);
+            before.setText(u"Vorher"_s);
+            next.setText(u"Danach"_s);
+        }
+        QVERIFY(clock.running());
+        clock.advance(3);
+        QVERIFY(next.done());
+        QVERIFY(!clock.running());
+
         // The typer's own clock beats every 16 ms and stops when done.
         NarrationTyper own;
         QCOMPARE(own.clock()->interval(), 16);

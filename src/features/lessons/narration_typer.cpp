@@ -29,15 +29,19 @@ void TypingClock::setManual(bool manual)
     emit manualChanged();
 }
 
-void TypingClock::start()
+void TypingClock::start(const QObject *user)
 {
-    if (!m_manual)
+    m_users.insert(user);
+    if (!m_manual && !m_timer.isActive())
         m_timer.start();
     setRunning(true);
 }
 
-void TypingClock::stop()
+void TypingClock::stop(const QObject *user)
 {
+    m_users.remove(user);
+    if (!m_users.isEmpty())
+        return;
     m_timer.stop();
     setRunning(false);
 }
@@ -66,7 +70,7 @@ NarrationTyper::~NarrationTyper()
 {
     // A clock handed in outlives the strip; it must not go on beating for nothing.
     if (m_clock)
-        m_clock->stop();
+        m_clock->stop(this);
 }
 
 void NarrationTyper::setClock(TypingClock *clock)
@@ -76,12 +80,12 @@ void NarrationTyper::setClock(TypingClock *clock)
         return;
     if (m_clock) {
         disconnect(m_clock, nullptr, this, nullptr);
-        m_clock->stop();
+        m_clock->stop(this);
     }
     m_clock = next;
     connect(m_clock, &TypingClock::tick, this, &NarrationTyper::onTick);
     if (!done())
-        m_clock->start();
+        m_clock->start(this);
     if (clock || m_clock != &m_ownClock)
         emit clockChanged();
 }
@@ -102,15 +106,15 @@ void NarrationTyper::restart()
     if (!m_clock)
         return;
     if (done())
-        m_clock->stop();
+        m_clock->stop(this);
     else
-        m_clock->start();
+        m_clock->start(this);
 }
 
 void NarrationTyper::onTick()
 {
     if (done()) {
-        m_clock->stop();
+        m_clock->stop(this);
         return;
     }
     qsizetype next = std::min(m_shown + kCharsPerTick, m_text.size());
@@ -120,5 +124,5 @@ void NarrationTyper::onTick()
     m_shown = next;
     emit shownChanged();
     if (done())
-        m_clock->stop();
+        m_clock->stop(this);
 }

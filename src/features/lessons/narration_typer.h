@@ -2,12 +2,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-/// The beat of the narration's typing: every `interval` milliseconds while running. A manual
-/// clock never runs by itself; `advance` gives its beats, so a test decides when time passes.
+/// The beat of the narration's typing: every `interval` milliseconds while someone needs it. A
+/// manual clock never runs by itself; `advance` gives its beats, so a test decides when time
+/// passes. Several typers may share one clock; it runs while any of them types.
 class TypingClock : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,9 @@ public:
     void setManual(bool manual);
     bool running() const { return m_running; }
 
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
+    /// `user` needs the beat (until it stops it).
+    void start(const QObject *user);
+    void stop(const QObject *user);
     /// Manual clocks: `count` beats, each only while the clock still runs.
     Q_INVOKABLE void advance(int count = 1);
 
@@ -41,6 +44,7 @@ private:
     void setRunning(bool running);
 
     QTimer m_timer;
+    QSet<const QObject *> m_users;
     int m_interval = 16;
     bool m_manual = false;
     bool m_running = false;
