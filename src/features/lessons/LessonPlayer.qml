@@ -41,11 +41,11 @@ FocusScope {
         }
         onCloseRequested: root.close()
         onPageChanged: {
+            progressAnimation.restart()
             if (controller.index === root.shownIndex)
                 return
             root.shownIndex = controller.index
             pages.replace(controller.onPlan ? planPage : screenPage, root.pageProperties())
-            progressAnimation.restart()
         }
     }
 
