@@ -183,6 +183,7 @@ int main(int argc, char *argv[])
                                                      dataDir + u"/backend"_s);
     BackendClient client(QUrl(), QString(), defaultSessionStore(dataDir));
     AppState state(client, preferences, settings.models);
+    state.images()->setBaseUrl(QUrl(settings.imageSearchUrl));
     AppState::setInstance(&state);
 
     // The palette and the locale follow the learner's profile.

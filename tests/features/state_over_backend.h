@@ -45,7 +45,8 @@ inline void giveParts(QObject &controller, AppState &state)
         {"learner", state.learner()},     {"courses", state.courses()},
         {"auth", state.auth()},           {"db", state.db()},
         {"orchestra", state.orchestra()}, {"service", state.devices()},
-        {"builder", state.builder()},     {"lessons", state.lessons()}};
+        {"builder", state.builder()},     {"lessons", state.lessons()},
+        {"images", state.images()}};
     const QMetaObject *meta = controller.metaObject();
     for (const auto &[name, part] : parts) {
         if (meta->indexOfProperty(name) >= 0)

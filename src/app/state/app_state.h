@@ -7,6 +7,7 @@
 #include "device_service.h"
 #include "embedded_backend.h"
 #include "firestore_service.h"
+#include "image_search_service.h"
 #include "learner_state.h"
 #include "lesson_cache.h"
 #include "notices.h"
@@ -48,6 +49,7 @@ class AppState : public QObject
     Q_PROPERTY(FirestoreService *db READ db CONSTANT)
     Q_PROPERTY(DeviceService *devices READ devices CONSTANT)
     Q_PROPERTY(OrchestraService *orchestra READ orchestra CONSTANT)
+    Q_PROPERTY(ImageSearchService *images READ images CONSTANT)
 
 public:
     /// What the root shows, in the order of its tests.
@@ -90,6 +92,7 @@ public:
     FirestoreService *db() { return &m_db; }
     DeviceService *devices() { return &m_devices; }
     OrchestraService *orchestra() { return &m_orchestra; }
+    ImageSearchService *images() { return &m_images; }
 
     bool loading() const { return m_loading; }
     bool isLoggedIn() const { return m_auth.currentUser().has_value(); }
@@ -137,6 +140,7 @@ private:
     LearnerState m_learner;
     CourseBuilder m_builder;
     LessonCache m_lessons;
+    ImageSearchService m_images;
     bool m_loading = true;
     std::unique_ptr<QTimer> m_deviceTimer;
     QString m_startupError;

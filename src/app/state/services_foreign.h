@@ -3,6 +3,7 @@
 #include "auth_service.h"
 #include "device_service.h"
 #include "firestore_service.h"
+#include "image_search_service.h"
 #include "orchestra_service.h"
 
 #include <QtQml/qqml.h>
@@ -35,5 +36,12 @@ struct OrchestraServiceForeign
 {
     Q_GADGET
     QML_FOREIGN(OrchestraService)
+    QML_ANONYMOUS
+};
+
+struct ImageSearchServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ImageSearchService)
     QML_ANONYMOUS
 };

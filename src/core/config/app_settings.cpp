@@ -21,6 +21,9 @@ AppSettings AppSettings::load(const QString &path, bool writeDefaults)
     s.models = ModelSettings::load(file, writeDefaults);
     if (s.backendUrl.isEmpty())
         s.backendUrl = QStringLiteral("local");
+    // An emptied address would find no pictures at all; the public service is the default.
+    if (s.imageSearchUrl.isEmpty())
+        s.imageSearchUrl = AppSettings().imageSearchUrl;
     if (writeDefaults)
         file.sync();
     return s;

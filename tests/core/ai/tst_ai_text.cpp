@@ -217,6 +217,28 @@ private slots:
         QCOMPARE(reread.value(u"images/base_url"_s).toString(), u"https://commons.wikimedia.org"_s);
         QCOMPARE(reread.value(u"models/lesson"_s).toString(), u"local/llama"_s);
     }
+
+    // The picture service's address: the default, the file's own, or the default again when
+    // the file's entry was emptied.
+    void imageSearchSetting_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("absent") << QVariant() << u"https://commons.wikimedia.org"_s;
+        QTest::newRow("own mirror") << QVariant(u" http://pictures.school.example:8080 "_s)
+                                    << u"http://pictures.school.example:8080"_s;
+        QTest::newRow("emptied") << QVariant(u"  "_s) << u"https://commons.wikimedia.org"_s;
+    }
+    void imageSearchSetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, used);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.ini"_s);
+        if (stored.isValid())
+            QSettings(path, QSettings::IniFormat).setValue(u"images/base_url"_s, stored);
+        QCOMPARE(AppSettings::load(path, false).imageSearchUrl, used);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAiText)
