@@ -42,6 +42,8 @@ Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;

@@ -3,6 +3,7 @@
 #include "ai/course_prompts.h"
 #include "ai/json_repair.h"
 #include "ai/lesson_prompts.h"
+#include "ai/judge_prompt.h"
 #include "ai/module_prompts.h"
 #include "ai/prompts.h"
 #include "ai/system_prompt.h"
@@ -463,6 +464,24 @@ QCoro::Task<ModuleAnswers::WritingEvaluation> OrchestraService::evaluateWriting(
     const QString task = ModulePrompts::writingTask(text);
     const QJsonValue answer = co_await completeJson(3000, system, task);
     co_return ModuleAnswers::WritingEvaluation::read(answer);
+}
+
+QCoro::Task<bool> OrchestraService::judgeAnswer(UserProfile profile, QStringList accept,
+                                                QString answer, QString given, QString prompt)
+{
+    // A fixed examiner's instruction: neither the persona nor the profile goes around it.
+    Q_UNUSED(profile);
+    if (given.trimmed().isEmpty())
+        co_return false;
+    try {
+        const QString system = JudgePrompt::instruction();
+        const QString task = JudgePrompt::task(prompt, answer, accept, given);
+        const QJsonValue verdict = co_await completeJson(60, system, task, m_models.chatModel);
+        co_return JudgePrompt::verdict(verdict);
+    } catch (...) {
+        // A second opinion that cannot be had leaves the answer as the local check found it.
+        co_return false;
+    }
 }
 
 QJsonObject OrchestraService::imageBlock(const QString &base64, const QString &mediaType)

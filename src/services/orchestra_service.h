@@ -163,6 +163,11 @@ public:
     /// The writing coach's evaluation of a text.
     QCoro::Task<ModuleAnswers::WritingEvaluation> evaluateWriting(UserProfile profile,
                                                                   QString text);
+    /// The AI's second opinion on a typed answer the local check refused: whether its core
+    /// statement is right. Never fails: a blank answer (without a call), a failed call and any
+    /// verdict other than the boolean true all mean no.
+    QCoro::Task<bool> judgeAnswer(UserProfile profile, QStringList accept, QString answer,
+                                  QString given, QString prompt);
 
     /// Message parts of the chat form for an image and for a PDF document.
     static QJsonObject imageBlock(const QString &base64, const QString &mediaType);

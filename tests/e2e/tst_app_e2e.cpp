@@ -23,6 +23,8 @@ Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;

@@ -22,6 +22,9 @@ Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -17,6 +17,9 @@ Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
+Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 #include <QJSValue>
 
@@ -156,7 +159,11 @@ private slots:
         QCOMPARE(dashboard.dueCount(), 1);
         QCOMPARE(dashboard.reviewTitle(), u"1 Wiederholungen fällig"_s);
         QCOMPARE(dashboard.reviewLine(), u"Deine alten Fehler – jetzt sitzen sie."_s);
-        QVERIFY(!dashboard.canStartReview());
+        // Due by the dashboard's clock, not yet by the deck's: the card would start nothing.
+        const QVariantMap review = dashboard.reviewSession();
+        QCOMPARE(review.value(u"exercises"_s).toList().size(), 0);
+        QCOMPARE(review.value(u"source"_s).toString(), u"wiederholung"_s);
+        QCOMPARE(review.value(u"title"_s).toString(), u"Wiederholen"_s);
 
         // A second session carries the day over the goal of 30.
         SessionResult more;

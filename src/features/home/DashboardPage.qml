@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
 import Morvik.Home
+import Morvik.Practice
 
 // The learner's overview. Shows nothing until there is a profile.
 Item {
@@ -99,6 +100,10 @@ Item {
                 Layout.fillWidth: true
                 visible: dashboard.showReviewCard
                 controller: dashboard
+                onStarted: {
+                    const review = dashboard.reviewSession()
+                    Practice.start(review.exercises, review.source, review.title, null)
+                }
             }
 
             ColumnLayout {

@@ -2,17 +2,34 @@ import QtQuick
 import QtQuick.Layouts
 import Morvik.Ui
 
-// Cards of the review deck: how many are due, or that nothing is.
+// Cards of the review deck: how many are due, or that nothing is. While reviews are due, a
+// tap (or a screen reader's press, or Enter) starts them.
 GlassCard {
     id: root
 
     property var controller
     readonly property bool due: controller.dueCount > 0
 
-    glow: due
+    signal started
+
+    function start() {
+        if (root.due)
+            root.started()
+    }
+
+    glow: due || activeFocus
     padding: 16
-    interactive: due && controller.canStartReview
-    opacity: due && !controller.canStartReview ? 0.85 : 1
+    interactive: due
+    activeFocusOnTab: due
+    onTapped: root.start()
+    Keys.onReturnPressed: root.start()
+    Keys.onEnterPressed: root.start()
+    Keys.onSpacePressed: root.start()
+    Accessible.role: due ? Accessible.Button : Accessible.StaticText
+    Accessible.name: root.controller.reviewTitle
+    Accessible.description: root.controller.reviewLine
+    Accessible.focusable: due
+    Accessible.onPressAction: root.start()
 
     Rectangle {
         // The card's border, stronger while reviews wait.
@@ -66,7 +83,7 @@ GlassCard {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             glyph: RGlyph.Arrow
-            color: root.controller.canStartReview ? AppColors.accentLight : AppColors.textMuted
+            color: AppColors.accentLight
             mirrored: root.LayoutMirroring.enabled
         }
     }

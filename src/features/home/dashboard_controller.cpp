@@ -165,6 +165,19 @@ QString DashboardController::reviewLine() const
                            : t(u"reviewsSub"_s);
 }
 
+QVariantMap DashboardController::reviewSession() const
+{
+    QVariantList exercises;
+    if (m_learner) {
+        for (const Exercise &e : m_learner->dueReviews())
+            exercises.append(e.toJson().toVariantMap());
+    }
+    // The session's label only: the reviewed exercises keep their own source.
+    return {{u"exercises"_s, exercises},
+            {u"source"_s, u"wiederholung"_s},
+            {u"title"_s, t(u"reviewsTitle"_s)}};
+}
+
 QVariantList DashboardController::recentTopics() const
 {
     QVariantList out;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 /// The learner's overview: greeting, streak, daily goal and level, due reviews, recent topics
@@ -37,7 +38,6 @@ class DashboardController : public PageController
     Q_PROPERTY(int dueCount READ dueCount NOTIFY reviewsChanged)
     Q_PROPERTY(QString reviewTitle READ reviewTitle NOTIFY reviewsChanged)
     Q_PROPERTY(QString reviewLine READ reviewLine NOTIFY reviewsChanged)
-    Q_PROPERTY(bool canStartReview READ canStartReview CONSTANT)
     Q_PROPERTY(QVariantList recentTopics READ recentTopics NOTIFY topicsChanged)
     Q_PROPERTY(QVariantList startModes READ startModes NOTIFY entriesChanged)
     Q_PROPERTY(QVariantList modules READ modules NOTIFY entriesChanged)
@@ -71,8 +71,9 @@ public:
     int dueCount() const;
     QString reviewTitle() const;
     QString reviewLine() const;
-    /// The exercise runner is not part of this build yet.
-    bool canStartReview() const { return false; }
+    /// What the review card starts: `exercises` (the due reviews in their stored form),
+    /// `source` ("wiederholung") and `title`; no exercises while nothing is due.
+    Q_INVOKABLE QVariantMap reviewSession() const;
     /// Each: `text`, `hasCourse` (a course of that title exists), `enabled` (its page can open).
     QVariantList recentTopics() const;
     /// Each: `key`, `title`, `desc`, `glyph` (RGlyph kind), `enabled`.

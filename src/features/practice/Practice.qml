@@ -1,12 +1,39 @@
 pragma Singleton
 import QtQuick
+import Morvik.Ui
+import Morvik.State
 
 // Starts a practice session: the runner over a list of exercises (their stored JSON form),
 // then the booking and the session-complete page, as often as the learner asks for "again".
-// `done` gets the last completed round's outcome, or null.
+// `done` gets the last completed round's outcome as a map, or null. What comes next is the
+// session's decision; this only shows the pages it asks for.
 QtObject {
+    id: root
+
+    readonly property Component sessionMaker: Component {
+        PracticeSession {
+            texts: Texts
+            learner: AppState.learner
+            orchestra: AppState.orchestra
+        }
+    }
+
     function start(exercises, source, title, done) {
-        if (done)
-            done(null)
+        const session = sessionMaker.createObject(root)
+        session.runnerOpened.connect(runner => session.shown(
+            runner, Nav.push("qrc:/Morvik/Practice/ExerciseRunnerPage.qml", { controller: runner })))
+        session.completeOpened.connect(complete => {
+            const page = Nav.push("qrc:/Morvik/Session/SessionCompletePage.qml",
+                                  { controller: complete })
+            if (page)
+                page.closed.connect(again => session.completeClosed(again))
+            session.shown(complete, page)
+        })
+        session.finished.connect(outcome => {
+            session.destroy()
+            if (done)
+                done(outcome)
+        })
+        session.start(exercises || [], source || "", title || "")
     }
 }

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+
+// A flashcard: the button that turns it, then its back with the two self-ratings. A teaching
+// card (one character to learn) shows its content at once, with one button that goes on.
+Column {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: false
+    readonly property bool teaching: root.controller.teachingCard
+    readonly property bool backShown: teaching || root.controller.revealed
+
+    spacing: 14
+
+    GlassCard {
+        objectName: "card"
+        width: root.width
+        visible: root.backShown
+        height: back.implicitHeight + 2 * padding
+        padding: 20
+        glow: root.teaching
+
+        Column {
+            id: back
+            width: parent.width
+            spacing: 8
+
+            AppText {
+                width: parent.width
+                visible: root.teaching
+                text: Texts.t("youMustKnowThis")
+                color: AppColors.accentLight
+                font.pixelSize: 12
+                font.bold: true
+                font.letterSpacing: 1.2
+            }
+            AppText {
+                objectName: "cardAnswer"
+                width: parent.width
+                text: root.controller.cardAnswer
+                wrapMode: Text.Wrap
+                color: AppColors.textPrimary
+                font.pixelSize: 22
+                font.bold: true
+            }
+            AppText {
+                objectName: "cardHint"
+                width: parent.width
+                visible: text.length > 0
+                text: root.controller.cardHint
+                wrapMode: Text.Wrap
+                color: AppColors.textSecondary
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    GlowButton {
+        objectName: "understood"
+        visible: root.teaching
+        expand: true
+        text: Texts.t("understoodNext")
+        tapAction: () => root.controller.understood()
+    }
+
+    GlowButton {
+        objectName: "showAnswer"
+        visible: !root.teaching && !root.controller.revealed
+        expand: true
+        text: Texts.t("showAnswer")
+        tapAction: () => root.controller.reveal()
+    }
+
+    RowLayout {
+        objectName: "selfRating"
+        width: root.width
+        visible: !root.teaching && root.controller.revealed && !root.controller.answered
+        spacing: 10
+        OutlinedButton {
+            objectName: "didntKnow"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: Texts.t("didntKnow")
+            onClicked: root.controller.selfRate(false)
+        }
+        OutlinedButton {
+            objectName: "knewIt"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: Texts.t("knewIt")
+            onClicked: root.controller.selfRate(true)
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import Morvik.Ui
+
+// Choices and listening: one tile per option; after the answer the right one shows green and
+// a wrong choice red, and nothing can be chosen any more.
+Column {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: false
+
+    spacing: 10
+
+    Repeater {
+        model: root.controller.options
+        OptionTile {
+            required property int index
+            required property string modelData
+            objectName: "option" + index
+            width: root.width
+            number: index + 1
+            text: modelData
+            state_: root.controller.optionStates[index] || "idle"
+            enabled: !root.controller.answered && !root.controller.judging
+            onClicked: root.controller.choose(index)
+        }
+    }
+}

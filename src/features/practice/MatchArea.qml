@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Morvik.Ui
+
+// Pairs to match: left items and right items in shuffled columns. A found pair turns green and
+// stays; the chosen left item is amber; a right item tapped wrongly flashes red.
+RowLayout {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: false
+
+    spacing: 12
+
+    component Cell: AppButton {
+        id: cell
+        property string look: "idle"
+        readonly property color tone: look === "matched" ? AppColors.success
+                                    : look === "wrong" ? AppColors.danger
+                                    : AppColors.warning
+        Layout.fillWidth: true
+        implicitHeight: Math.max(54, label.implicitHeight + 24)
+        hoverEnabled: true
+        focusPolicy: Qt.TabFocus
+        enabled: look !== "matched" && !root.controller.answered
+        Accessible.name: cell.text
+        Accessible.checkable: true
+        Accessible.checked: look === "chosen" || look === "matched"
+        Keys.onReturnPressed: cell.clicked()
+        Keys.onEnterPressed: cell.clicked()
+        Keys.onSpacePressed: cell.clicked()
+
+        background: Rectangle {
+            radius: 12
+            color: cell.look !== "idle"
+                   ? Qt.rgba(cell.tone.r, cell.tone.g, cell.tone.b, AppColors.isLight ? 0.12 : 0.16)
+                   : cell.hovered && cell.enabled ? AppColors.surfaceHigh : AppColors.glassFill
+            border.width: cell.look !== "idle" || cell.visualFocus ? 2 : 1
+            border.color: cell.look !== "idle" ? cell.tone
+                        : cell.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
+            Behavior on color { ColorAnimation { duration: 150 } }
+        }
+        contentItem: AppText {
+            id: label
+            text: cell.text
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: AppColors.textPrimary
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            leftPadding: 10
+            rightPadding: 10
+            Accessible.ignored: true
+        }
+        HoverHandler {
+            enabled: cell.enabled
+            cursorShape: AppTheme.handCursor
+        }
+    }
+
+    ColumnLayout {
+        objectName: "leftColumn"
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignTop
+        spacing: 10
+        Repeater {
+            model: root.controller.matchLeft
+            Cell {
+                required property int index
+                required property string modelData
+                objectName: "left" + index
+                text: modelData
+                look: root.controller.matchLeftStates[index] || "idle"
+                onClicked: root.controller.tapMatch(root.controller.matchLeftPairs[index], true)
+            }
+        }
+    }
+    ColumnLayout {
+        objectName: "rightColumn"
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignTop
+        spacing: 10
+        Repeater {
+            model: root.controller.matchRight
+            Cell {
+                required property int index
+                required property string modelData
+                objectName: "right" + index
+                text: modelData
+                look: root.controller.matchRightStates[index] || "idle"
+                onClicked: root.controller.tapMatch(root.controller.matchRightPairs[index], false)
+            }
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Morvik.Ui
+import Morvik.State
+
+// An open question: an answer of four to six lines; once checked, the model answer and the
+// question how much of it the learner had, answered with two buttons.
+Column {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: true
+
+    spacing: 14
+
+    onActiveFocusChanged: if (activeFocus) area.forceActiveFocus()
+
+    Rectangle {
+        id: box
+        width: root.width
+        // Four lines at least, six at most; then the text scrolls.
+        height: Math.min(Math.max(area.implicitHeight, 4 * metrics.lineSpacing + 24),
+                         6 * metrics.lineSpacing + 24)
+        radius: AppTheme.fieldRadius
+        color: AppColors.glassFill
+        border.width: root.controller.rated || area.activeFocus ? AppTheme.fieldFocusBorder + 0.6 : 1
+        border.color: root.controller.rated ? AppColors.success
+                    : area.activeFocus ? AppColors.accent : AppColors.glassBorder
+
+        ScrollView {
+            anchors.fill: parent
+
+            TextArea {
+                id: area
+                objectName: "answerField"
+                text: root.controller.typed
+                placeholderText: Texts.t("writeFullSentences")
+                placeholderTextColor: AppColors.textMuted
+                Accessible.name: Texts.t("writeFullSentences")
+                readOnly: root.controller.answered
+                wrapMode: TextEdit.Wrap
+                horizontalAlignment: TextEdit.AlignLeft
+                color: AppColors.textPrimary
+                selectionColor: AppColors.accent
+                selectedTextColor: AppColors.onAccent
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                padding: 12
+                background: null
+                onTextChanged: if (text !== root.controller.typed) root.controller.typed = text
+                Keys.onReturnPressed: event => {
+                    if (readOnly || (event.modifiers & Qt.ControlModifier))
+                        root.controller.pressEnter()
+                    else
+                        event.accepted = false
+                }
+                Keys.onEnterPressed: event => {
+                    if (readOnly || (event.modifiers & Qt.ControlModifier))
+                        root.controller.pressEnter()
+                    else
+                        event.accepted = false
+                }
+
+                FontMetrics {
+                    id: metrics
+                    font: area.font
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "modelAnswer"
+        width: root.width
+        visible: root.controller.answered
+        height: modelColumn.implicitHeight + 28
+        radius: 14
+        color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
+                       AppColors.isLight ? 0.08 : 0.10)
+        border.width: 1
+        border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.4)
+
+        Column {
+            id: modelColumn
+            x: 16
+            y: 14
+            width: parent.width - 32
+            spacing: 6
+
+            AppText {
+                width: parent.width
+                text: Texts.t("modelAnswer")
+                color: AppColors.accentLight
+                font.pixelSize: 12
+                font.bold: true
+                font.letterSpacing: 1.2
+            }
+            AppText {
+                width: parent.width
+                text: root.controller.modelAnswer
+                wrapMode: Text.Wrap
+                color: AppColors.textPrimary
+                font.pixelSize: 15
+                lineHeight: 1.15
+            }
+        }
+    }
+
+    Column {
+        objectName: "rating"
+        width: root.width
+        visible: root.controller.answered && !root.controller.rated
+        spacing: 10
+
+        AppText {
+            width: parent.width
+            text: Texts.t("howMuchDidYouHave")
+            wrapMode: Text.Wrap
+            color: AppColors.textPrimary
+            font.pixelSize: 15
+            font.bold: true
+        }
+        RowLayout {
+            width: parent.width
+            spacing: 10
+            OutlinedButton {
+                objectName: "didNotHaveIt"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: Texts.t("didNotHaveIt")
+                onClicked: root.controller.rateOpen(false)
+            }
+            OutlinedButton {
+                objectName: "hadIt"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: Texts.t("hadIt")
+                onClicked: root.controller.rateOpen(true)
+            }
+        }
+    }
+}

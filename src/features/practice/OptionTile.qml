@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+
+// One choice: its number (the key that chooses it) and its text, framed by its state:
+// "idle", "selected", "correct" or "wrong".
+AppButton {
+    id: root
+
+    property int number: 1
+    property string state_: "idle"
+    readonly property color tone: state_ === "correct" ? AppColors.success
+                                : state_ === "wrong" ? AppColors.danger
+                                : AppColors.accent
+    readonly property bool marked: state_ !== "idle"
+
+    implicitHeight: Math.max(58, label.implicitHeight + 28)
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    Accessible.name: root.text
+    Accessible.checkable: true
+    Accessible.checked: state_ === "selected"
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+
+    background: Rectangle {
+        radius: 14
+        color: root.marked ? Qt.rgba(root.tone.r, root.tone.g, root.tone.b, AppColors.isLight ? 0.10 : 0.14)
+                           : root.hovered && root.enabled ? AppColors.surfaceHigh : AppColors.glassFill
+        border.width: root.marked || root.visualFocus ? 2 : 1
+        border.color: root.marked ? root.tone
+                    : root.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
+        Behavior on color { ColorAnimation { duration: 150 } }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: badge
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 28
+            height: 28
+            radius: 8
+            color: root.marked ? root.tone : AppColors.iconTile
+            AppText {
+                anchors.centerIn: parent
+                text: root.number
+                color: root.marked ? AppColors.onAccent : AppColors.textSecondary
+                font.pixelSize: 13
+                font.bold: true
+                Accessible.ignored: true
+            }
+        }
+        AppText {
+            id: label
+            anchors.left: badge.right
+            anchors.leftMargin: 14
+            anchors.right: mark.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            wrapMode: Text.Wrap
+            color: AppColors.textPrimary
+            font.pixelSize: 16
+            font.weight: root.marked ? Font.DemiBold : Font.Normal
+            Accessible.ignored: true
+        }
+        AppIcon {
+            id: mark
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            size: 20
+            width: visible ? 20 : 0
+            visible: root.state_ === "correct" || root.state_ === "wrong"
+            source: root.state_ === "correct" ? "qrc:/icons/check.svg" : "qrc:/icons/close.svg"
+            color: root.tone
+        }
+    }
+
+    HoverHandler {
+        enabled: root.enabled
+        cursorShape: AppTheme.handCursor
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+
+// Pictures to choose from, two to a row: a spinner while one loads, a no-picture sign when it
+// cannot be; after the answer the right picture is framed green and a wrong choice red.
+Grid {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: false
+
+    columns: 2
+    spacing: 12
+
+    Repeater {
+        model: root.controller.options
+
+        AppButton {
+            id: tile
+            required property int index
+            required property string modelData
+            readonly property string look: root.controller.optionStates[index] || "idle"
+            readonly property color tone: look === "correct" ? AppColors.success
+                                        : look === "wrong" ? AppColors.danger
+                                        : AppColors.accent
+            objectName: "picture" + index
+            width: (root.width - root.spacing) / 2
+            height: Math.round(width * 0.72)
+            hoverEnabled: true
+            focusPolicy: Qt.TabFocus
+            enabled: !root.controller.answered && !root.controller.judging
+            Accessible.name: root.controller.optionNames[index] || ""
+            Accessible.checkable: true
+            Accessible.checked: look === "selected"
+            onClicked: root.controller.choose(index)
+
+            background: Rectangle {
+                radius: 14
+                color: AppColors.iconTile
+                clip: true
+
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    source: tile.modelData
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize.width: 480
+                    Accessible.ignored: true
+                }
+                Spinner {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    visible: picture.status === Image.Loading
+                    color: AppColors.accent
+                    strokeWidth: 2.6
+                }
+                AppIcon {
+                    anchors.centerIn: parent
+                    size: 36
+                    visible: picture.status === Image.Error || picture.status === Image.Null
+                    source: "qrc:/Morvik/Practice/icons/no-picture.svg"
+                    color: AppColors.textMuted
+                }
+            }
+
+            // The frame over the picture: its state, or the keyboard focus.
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: "transparent"
+                border.width: tile.look !== "idle" ? 4 : tile.visualFocus ? 2 : 1
+                border.color: tile.look !== "idle" ? tile.tone
+                            : tile.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
+            }
+            Rectangle {
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.margins: 10
+                width: 28
+                height: 28
+                radius: 8
+                color: tile.look !== "idle" ? tile.tone : Qt.rgba(0, 0, 0, 0.55)
+                AppText {
+                    anchors.centerIn: parent
+                    text: tile.index + 1
+                    color: tile.look !== "idle" ? AppColors.onAccent : "white"
+                    font.pixelSize: 13
+                    font.bold: true
+                    Accessible.ignored: true
+                }
+            }
+            HoverHandler {
+                enabled: tile.enabled
+                cursorShape: AppTheme.handCursor
+            }
+        }
+    }
+}

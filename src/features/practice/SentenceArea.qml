@@ -1,0 +1,74 @@
+import QtQuick
+import Morvik.Ui
+import Morvik.State
+
+// Building a sentence: the words picked so far in a strip (a tap takes one out again), and
+// below them the words still to place, in their given order.
+Column {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: false
+    readonly property color tone: root.controller.answered
+                                  ? (root.controller.lastCorrect ? AppColors.success : AppColors.danger)
+                                  : AppColors.accent
+
+    spacing: 18
+
+    Rectangle {
+        objectName: "sentence"
+        width: root.width
+        height: Math.max(68, strip.implicitHeight + 24)
+        radius: 14
+        color: AppColors.glassFill
+        border.width: root.controller.answered ? 2 : 1
+        border.color: root.controller.answered ? root.tone : AppColors.glassBorder
+
+        AppText {
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: root.controller.picked.count === 0
+            text: Texts.t("tapWordsInOrder")
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            color: AppColors.textMuted
+            font.pixelSize: 14
+        }
+        Flow {
+            id: strip
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+            Repeater {
+                model: root.controller.picked
+                WordChip {
+                    objectName: "picked" + index
+                    text: model.text
+                    inSentence: true
+                    tone: root.tone
+                    enabled: !root.controller.answered
+                    onClicked: root.controller.unpickChip(index)
+                }
+            }
+        }
+    }
+
+    Flow {
+        objectName: "wordBank"
+        width: root.width
+        spacing: 10
+        Repeater {
+            model: root.controller.options
+            WordChip {
+                required property int index
+                required property string modelData
+                objectName: "chip" + index
+                text: modelData
+                visible: !(root.controller.chipsPicked[index] || false)
+                enabled: !root.controller.answered
+                onClicked: root.controller.pickChip(index)
+            }
+        }
+    }
+}

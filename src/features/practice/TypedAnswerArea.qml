@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import Morvik.Ui
+import Morvik.State
+
+// A typed answer: one line whose Enter checks (gaps, translations, short answers), or up to
+// five lines for a free text (Ctrl+Enter checks). Read-only once answered, its frame then
+// green or red; it keeps the keys so that Enter goes on.
+Item {
+    id: root
+
+    required property ExerciseRunnerController controller
+    readonly property bool takesFocus: true
+    readonly property bool multiLine: root.controller.type === "freeText"
+    readonly property Item input: multiLine ? areaLoader.item : lineLoader.item
+    readonly property color frame: root.controller.fieldTone === "right" ? AppColors.success
+                                 : root.controller.fieldTone === "wrong" ? AppColors.danger
+                                 : AppColors.accent
+
+    implicitHeight: multiLine ? areaLoader.implicitHeight : lineLoader.implicitHeight
+
+    function forceFieldFocus() {
+        if (root.input)
+            root.input.forceActiveFocus()
+    }
+    onActiveFocusChanged: if (activeFocus) forceFieldFocus()
+
+    component Frame: Rectangle {
+        property Item field
+        radius: AppTheme.fieldRadius
+        color: AppColors.glassFill
+        border.width: root.controller.fieldTone.length > 0 || (field && field.activeFocus)
+                      ? AppTheme.fieldFocusBorder + 0.6 : 1
+        border.color: root.controller.fieldTone.length > 0 || (field && field.activeFocus)
+                      ? root.frame : AppColors.glassBorder
+    }
+
+    Loader {
+        id: lineLoader
+        width: root.width
+        active: !root.multiLine
+        sourceComponent: TextField {
+            id: line
+            objectName: "answerField"
+            text: root.controller.typed
+            placeholderText: Texts.t("typeAnswer")
+            placeholderTextColor: AppColors.textMuted
+            Accessible.name: Texts.t("typeAnswer")
+            readOnly: root.controller.answered || root.controller.judging
+            color: AppColors.textPrimary
+            selectionColor: AppColors.accent
+            selectedTextColor: AppColors.onAccent
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 17
+            padding: AppTheme.fieldPadding
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            background: Frame { field: line }
+            onTextEdited: root.controller.typed = text
+            // Enter checks, and once answered goes on (a read-only field has no done action).
+            onAccepted: root.controller.pressEnter()
+            Keys.onReturnPressed: root.controller.pressEnter()
+            Keys.onEnterPressed: root.controller.pressEnter()
+        }
+    }
+
+    Loader {
+        id: areaLoader
+        width: root.width
+        active: root.multiLine
+        sourceComponent: Frame {
+            id: box
+            field: area
+            // Up to five lines, then the text scrolls.
+            implicitHeight: Math.min(Math.max(area.implicitHeight, metrics.lineSpacing + 24),
+                                     5 * metrics.lineSpacing + 24)
+
+            ScrollView {
+                anchors.fill: parent
+
+                TextArea {
+                    id: area
+                    objectName: "answerField"
+                    text: root.controller.typed
+                    placeholderText: Texts.t("typeAnswer")
+                    placeholderTextColor: AppColors.textMuted
+                    Accessible.name: Texts.t("typeAnswer")
+                    readOnly: root.controller.answered || root.controller.judging
+                    wrapMode: TextEdit.Wrap
+                    horizontalAlignment: TextEdit.AlignLeft
+                    color: AppColors.textPrimary
+                    selectionColor: AppColors.accent
+                    selectedTextColor: AppColors.onAccent
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 16
+                    padding: 12
+                    background: null
+                    onTextChanged: if (text !== root.controller.typed) root.controller.typed = text
+                    Keys.onReturnPressed: event => {
+                        if (readOnly || (event.modifiers & Qt.ControlModifier))
+                            root.controller.pressEnter()
+                        else
+                            event.accepted = false
+                    }
+                    Keys.onEnterPressed: event => {
+                        if (readOnly || (event.modifiers & Qt.ControlModifier))
+                            root.controller.pressEnter()
+                        else
+                            event.accepted = false
+                    }
+
+                    FontMetrics {
+                        id: metrics
+                        font: area.font
+                    }
+                }
+            }
+        }
+    }
+}
