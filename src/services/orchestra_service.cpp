@@ -2,8 +2,8 @@
 
 #include "ai/course_prompts.h"
 #include "ai/json_repair.h"
-#include "ai/lesson_prompts.h"
 #include "ai/judge_prompt.h"
+#include "ai/lesson_prompts.h"
 #include "ai/module_prompts.h"
 #include "ai/prompts.h"
 #include "ai/system_prompt.h"
