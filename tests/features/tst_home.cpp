@@ -4,6 +4,7 @@
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
+#include <QAccessible>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -361,6 +362,66 @@ private slots:
         QTRY_COMPARE(controller->property("index").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
         QTRY_COMPARE(controller->property("index").toInt(), 1);
+        QVERIFY(noWarnings());
+    }
+
+    // Due reviews: the card, pressed as a screen reader does or tapped, opens the runner with
+    // the due exercises under the review label and title; leaving it at once comes back.
+    void theReviewCardStartsTheDueReviews()
+    {
+        setProfile([](auto &u) { u.language = u"de"_s; });
+        SessionResult mistakes;
+        mistakes.completed = true;
+        mistakes.results = {{exercise(u"Was ist ein Lysosom?"_s), false},
+                            {exercise(u"Was ist ein Plastid?"_s), false}};
+        run(state().learner()->finishSessionAt(mistakes, QDateTime::currentDateTime()));
+        QVERIFY(state().learner()->dueReviewCount() >= 2);
+
+        auto window = createScene(*engine,
+                                  {u"QtQuick"_s, u"QtQuick.Controls"_s, u"Morvik.Ui"_s,
+                                   u"Morvik.State"_s, u"Morvik.Home"_s},
+                                  uR"(StackView {
+    id: stack
+    objectName: "view"
+    anchors.fill: parent
+    initialItem: DashboardPage {}
+    Component.onCompleted: Nav.stack = stack
+    Component.onDestruction: if (Nav.stack === stack) Nav.stack = null
+})"_s,
+                                  QSize(1024, 800), QUrl(u"qrc:/test/HomeScene.qml"_s));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *stack = view(window.get());
+        QQuickItem *card = find(window->contentItem(), u"reviewCard"_s);
+        QVERIFY(card && card->isVisible());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name),
+                 QString::number(state().learner()->dueReviewCount()) +
+                     u" Wiederholungen fällig"_s);
+
+        const auto runnerShown = [&] {
+            QQuickItem *top = currentPage(window.get());
+            return top ? objectProperty(top, "controller") : nullptr;
+        };
+        for (const bool byReader : {true, false}) {
+            if (byReader)
+                a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            else
+                click(window.get(), card);
+            QTRY_VERIFY(runnerShown());
+            QObject *runner = runnerShown();
+            QCOMPARE(runner->property("title").toString(), u"Wiederholen"_s);
+            QCOMPARE(runner->property("source").toString(), u"wiederholung"_s);
+            QCOMPARE(runner->property("total").toInt(), state().learner()->dueReviewCount());
+            // The exercises keep their own source.
+            QCOMPARE(runner->property("exercises").toList().first().toMap().value(u"source"_s),
+                     u"lektion:zellen"_s);
+            QMetaObject::invokeMethod(runner, "requestLeave");
+            QTRY_COMPARE(stack->property("depth").toInt(), 1);
+            QTRY_VERIFY(!stack->property("busy").toBool());
+        }
         QVERIFY(noWarnings());
     }
 };

@@ -221,7 +221,8 @@ private slots:
         QCOMPARE(runner.progress(), 0.5);
         QVERIFY(runner.showFeedback());
         QCOMPARE(runner.feedbackText(), u"Nicht ganz"_s);
-        QCOMPARE(runner.solutionText(), u"Richtig wäre: Ja 1"_s);
+        // The answer isolated in its own writing direction.
+        QCOMPARE(runner.solutionText(), u"Richtig wäre: \u2068Ja 1\u2069"_s);
         QCOMPARE(runner.explanation(), u"Weil es so ist."_s);
         QCOMPARE(runner.optionStates(), (QStringList{u"wrong"_s, u"correct"_s, u"idle"_s}));
         runner.next();
@@ -504,6 +505,8 @@ private slots:
         ExerciseRunnerController runner;
         prepare(runner, {of(u"match"_s)});
         QSignalSpy sounds(&runner, &ExerciseRunnerController::soundPlayed);
+        // No check button: the last pair answers a match.
+        QVERIFY(!runner.showCheck());
         const auto leftState = [&](int pair) {
             return runner.matchLeftStates().at(runner.matchLeftPairs().indexOf(pair));
         };
@@ -557,6 +560,14 @@ private slots:
         QVERIFY(runner.lastCorrect());
         runner.unpickChip(0);
         QCOMPARE(runner.picked()->count(), 4);
+        QVERIFY(!runner.sentenceRightToLeft());
+
+        // An Arabic sentence runs right to left, in any interface.
+        ExerciseRunnerController arabic;
+        prepare(arabic, {Exercise::build(kSource, ExerciseType::sentence, u"Bilde den Satz"_s,
+                                         u"أنا أحب القهوة"_s,
+                                         {.options = {u"القهوة"_s, u"أنا"_s, u"أحب"_s}})});
+        QVERIFY(arabic.sentenceRightToLeft());
     }
 
     void cards()

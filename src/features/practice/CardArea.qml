@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // A flashcard: the button that turns it, then its back with the two self-ratings. A teaching
 // card (one character to learn) shows its content at once, with one button that goes on.
@@ -35,7 +36,7 @@ Column {
                 color: AppColors.accentLight
                 font.pixelSize: 12
                 font.bold: true
-                font.letterSpacing: 1.2
+                font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
             AppText {
                 objectName: "cardAnswer"

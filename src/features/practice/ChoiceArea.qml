@@ -1,5 +1,6 @@
 import QtQuick
 import Morvik.Ui
+import Morvik.Practice
 
 // Choices and listening: one tile per option; after the answer the right one shows green and
 // a wrong choice red, and nothing can be chosen any more.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
 import Morvik.Images
+import Morvik.Practice
 
 // The practice screen: header with the way out and the progress, the exercise with its answer
 // area, and the footer with the feedback and the way on. The controller decides everything;
@@ -79,7 +80,7 @@ FocusScope {
                 color: AppColors.accentLight
                 font.pixelSize: 12
                 font.bold: true
-                font.letterSpacing: 1.2
+                font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
 
             // A picture for the search term, made afresh for every exercise.
@@ -184,5 +185,7 @@ FocusScope {
     LeaveDialog {
         id: leaveDialog
         controller: root.controller
+        // Staying gives the keys back to the exercise.
+        onClosed: root.forceActiveFocus()
     }
 }

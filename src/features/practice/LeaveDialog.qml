@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // Asked before a session with answers is left: cancelling or dismissing stays, "Fertig" leaves.
 AppDialog {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Morvik.Ui
+import Morvik.Practice
 
 // Pairs to match: left items and right items in shuffled columns. A found pair turns green and
 // stays; the chosen left item is amber; a right item tapped wrongly flashes red.

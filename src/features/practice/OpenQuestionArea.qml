@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // An open question: an answer of four to six lines; once checked, the model answer and the
 // question how much of it the learner had, answered with two buttons.
@@ -40,7 +41,6 @@ Column {
                 Accessible.name: Texts.t("writeFullSentences")
                 readOnly: root.controller.answered
                 wrapMode: TextEdit.Wrap
-                horizontalAlignment: TextEdit.AlignLeft
                 color: AppColors.textPrimary
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
@@ -94,7 +94,7 @@ Column {
                 color: AppColors.accentLight
                 font.pixelSize: 12
                 font.bold: true
-                font.letterSpacing: 1.2
+                font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
             AppText {
                 width: parent.width

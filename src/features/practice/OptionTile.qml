@@ -75,7 +75,9 @@ AppButton {
             size: 20
             width: visible ? 20 : 0
             visible: root.state_ === "correct" || root.state_ === "wrong"
-            source: root.state_ === "correct" ? "qrc:/icons/check.svg" : "qrc:/icons/close.svg"
+            // Loaded only once it shows: a session makes these tiles at every step.
+            source: !visible ? "" : root.state_ === "correct" ? "qrc:/icons/check.svg"
+                                                               : "qrc:/icons/close.svg"
             color: root.tone
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
+import Morvik.Practice
 
 // Pictures to choose from, two to a row: a spinner while one loads, a no-picture sign when it
 // cannot be; after the answer the right picture is framed green and a wrong choice red.
@@ -50,20 +51,25 @@ Grid {
                     sourceSize.width: 480
                     Accessible.ignored: true
                 }
-                Spinner {
+                // The spinner and the no-picture sign are made only while they show.
+                Loader {
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    visible: picture.status === Image.Loading
-                    color: AppColors.accent
-                    strokeWidth: 2.6
+                    active: picture.status === Image.Loading
+                    sourceComponent: Spinner {
+                        width: 28
+                        height: 28
+                        color: AppColors.accent
+                        strokeWidth: 2.6
+                    }
                 }
-                AppIcon {
+                Loader {
                     anchors.centerIn: parent
-                    size: 36
-                    visible: picture.status === Image.Error || picture.status === Image.Null
-                    source: "qrc:/Morvik/Practice/icons/no-picture.svg"
-                    color: AppColors.textMuted
+                    active: picture.status === Image.Error || picture.status === Image.Null
+                    sourceComponent: AppIcon {
+                        size: 36
+                        source: "qrc:/Morvik/Practice/icons/no-picture.svg"
+                        color: AppColors.textMuted
+                    }
                 }
             }
 

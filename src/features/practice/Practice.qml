@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // Starts a practice session: the runner over a list of exercises (their stored JSON form),
 // then the booking and the session-complete page, as often as the learner asks for "again".

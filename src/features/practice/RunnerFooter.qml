@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // The foot of the runner: after an answer the verdict with the solution and the way on,
 // before it the check button. Tinted green or red while a verdict shows.

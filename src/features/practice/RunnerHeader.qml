@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // The runner's top bar: the way out, the session's title, the progress and "N / M".
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // Building a sentence: the words picked so far in a strip (a tap takes one out again), and
 // below them the words still to place, in their given order.
@@ -36,6 +37,10 @@ Column {
         }
         Flow {
             id: strip
+            // The words run the way the sentence is written, not the way the interface is.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            layoutDirection: root.controller.sentenceRightToLeft ? Qt.RightToLeft : Qt.LeftToRight
             x: 12
             y: 12
             width: parent.width - 24
@@ -56,6 +61,9 @@ Column {
 
     Flow {
         objectName: "wordBank"
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        layoutDirection: root.controller.sentenceRightToLeft ? Qt.RightToLeft : Qt.LeftToRight
         width: root.width
         spacing: 10
         Repeater {

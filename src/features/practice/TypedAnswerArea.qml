@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
+import Morvik.Practice
 
 // A typed answer: one line whose Enter checks (gaps, translations, short answers), or up to
 // five lines for a free text (Ctrl+Enter checks). Read-only once answered, its frame then
@@ -86,7 +87,6 @@ Item {
                     Accessible.name: Texts.t("typeAnswer")
                     readOnly: root.controller.answered || root.controller.judging
                     wrapMode: TextEdit.Wrap
-                    horizontalAlignment: TextEdit.AlignLeft
                     color: AppColors.textPrimary
                     selectionColor: AppColors.accent
                     selectedTextColor: AppColors.onAccent

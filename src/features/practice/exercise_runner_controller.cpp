@@ -2,6 +2,7 @@
 
 #include "feedback_sounds.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -103,10 +104,12 @@ QVariantList ExerciseRunnerController::exerciseMaps() const
     return maps;
 }
 
-void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
+QList<Exercise> ExerciseRunnerController::readExercises(const QVariantList &maps)
 {
     QList<Exercise> exercises;
-    for (const QVariant &map : maps) {
+    for (QVariant map : maps) {
+        if (map.metaType() == QMetaType::fromType<QJSValue>())
+            map = map.value<QJSValue>().toVariant();
         if (map.typeId() != QMetaType::QVariantMap)
             continue;
         try {
@@ -116,7 +119,12 @@ void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
             // deck leaves out an unreadable card; the others are practised.
         }
     }
-    setExercises(exercises);
+    return exercises;
+}
+
+void ExerciseRunnerController::setExerciseMaps(const QVariantList &maps)
+{
+    setExercises(readExercises(maps));
 }
 
 void ExerciseRunnerController::setSource(const QString &source)
@@ -290,6 +298,12 @@ QString ExerciseRunnerController::typeLabel() const
     return QLocale(lang()).toUpper(t(key));
 }
 
+bool ExerciseRunnerController::casedLabels() const
+{
+    const QString sample = t(u"exercises"_s);
+    return sample.toUpper() != sample.toLower();
+}
+
 QString ExerciseRunnerController::prompt() const
 {
     const Exercise *e = current();
@@ -407,6 +421,13 @@ QList<bool> ExerciseRunnerController::chipsPicked() const
     return out;
 }
 
+bool ExerciseRunnerController::sentenceRightToLeft() const
+{
+    const Exercise *e = current();
+    return e && e->type() == ExerciseType::sentence &&
+           (e->answer().isEmpty() ? e->options().join(u' ') : e->answer()).isRightToLeft();
+}
+
 QStringList ExerciseRunnerController::matchLeftStates() const
 {
     QStringList out;
@@ -487,10 +508,11 @@ bool ExerciseRunnerController::canContinue() const
 
 bool ExerciseRunnerController::showCheck() const
 {
-    // An open question waiting for its rating has its own buttons; a check that could do
-    // nothing more is not offered.
+    // An open question waiting for its rating has its own buttons.
     const Exercise *e = current();
-    return e && e->type() != ExerciseType::flashcard && !m_answered;
+    // A match is answered by its last pair; a check that could never act is not shown.
+    return e && e->type() != ExerciseType::flashcard && e->type() != ExerciseType::match &&
+           !m_answered;
 }
 
 bool ExerciseRunnerController::showFeedback() const
@@ -514,7 +536,9 @@ QString ExerciseRunnerController::solutionText() const
     // the learner, whose grid shows the right pairs or the right picture framed.
     if (e->type() == ExerciseType::match || e->type() == ExerciseType::picture)
         return {};
-    return t(u"solutionIs"_s) + u": "_s + e->answer();
+    // The answer keeps its own writing direction inside the sentence of the interface: an
+    // answer in German under an Arabic label would otherwise lose its full stop to the far end.
+    return t(u"solutionIs"_s) + u": "_s + QChar(0x2068) + e->answer() + QChar(0x2069);
 }
 
 QString ExerciseRunnerController::explanation() const

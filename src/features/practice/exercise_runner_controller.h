@@ -55,6 +55,9 @@ class ExerciseRunnerController : public PageController
     Q_PROPERTY(QString type READ type NOTIFY positionChanged)
     /// The small upper-cased label over the prompt.
     Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY labelsChanged)
+    /// The interface's script has capitals, which the small labels space out; joined or
+    /// caseless scripts (Arabic, Devanagari, Chinese) are left as they are written.
+    Q_PROPERTY(bool casedLabels READ casedLabels NOTIFY labelsChanged)
     Q_PROPERTY(QString prompt READ prompt NOTIFY positionChanged)
     Q_PROPERTY(QString reading READ reading NOTIFY positionChanged)
     /// The help line under the prompt; empty for flashcards, which carry it on the card.
@@ -86,6 +89,9 @@ class ExerciseRunnerController : public PageController
     Q_PROPERTY(int selected READ selected NOTIFY answerStateChanged)
     /// Per option: "idle", "selected", "correct" or "wrong".
     Q_PROPERTY(QStringList optionStates READ optionStates NOTIFY answerStateChanged)
+    /// The sentence to build is written right to left (its words run that way, whatever the
+    /// language of the interface).
+    Q_PROPERTY(bool sentenceRightToLeft READ sentenceRightToLeft NOTIFY positionChanged)
     /// Per chip (option order): whether it is in the sentence.
     Q_PROPERTY(QList<bool> chipsPicked READ chipsPicked NOTIFY answerStateChanged)
     /// The sentence so far: rows `option` (the chip's index) and `text`.
@@ -126,7 +132,11 @@ public:
     OrchestraService *orchestra() const { return m_orchestra; }
     void setOrchestra(OrchestraService *orchestra);
 
-    /// Starts afresh with these exercises (unreadable maps are skipped).
+    /// Exercises from their stored form as QML hands it over; what is no exercise (not a map,
+    /// options that are not texts) is left out.
+    static QList<Exercise> readExercises(const QVariantList &maps);
+
+    /// Starts afresh with these exercises.
     void setExercises(const QList<Exercise> &exercises);
     QVariantList exerciseMaps() const;
     void setExerciseMaps(const QVariantList &maps);
@@ -149,6 +159,7 @@ public:
     QString exerciseId() const;
     QString type() const;
     QString typeLabel() const;
+    bool casedLabels() const;
     QString prompt() const;
     QString reading() const;
     QString hint() const;
@@ -172,6 +183,7 @@ public:
     int selected() const { return m_selected; }
     QStringList optionStates() const;
     QList<bool> chipsPicked() const;
+    bool sentenceRightToLeft() const;
     RowListModel *picked() { return &m_pickedModel; }
     QStringList matchLeftStates() const;
     QStringList matchRightStates() const;

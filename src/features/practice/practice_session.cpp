@@ -3,8 +3,6 @@
 #include "exercise_runner_controller.h"
 #include "session_complete_controller.h"
 
-#include <QJsonObject>
-
 using namespace Qt::StringLiterals;
 
 PracticeSession::PracticeSession(QObject *parent) : PageController(parent) {}
@@ -24,17 +22,7 @@ void PracticeSession::setOrchestra(OrchestraService *orchestra)
 void PracticeSession::start(const QVariantList &exercises, const QString &source,
                             const QString &title)
 {
-    QList<Exercise> read;
-    for (const QVariant &map : exercises) {
-        if (map.typeId() != QMetaType::QVariantMap)
-            continue;
-        try {
-            read.append(Exercise::fromJson(QJsonObject::fromVariantMap(map.toMap())));
-        } catch (const DataFormatError &) {
-            // Not an exercise (a list of numbers for options): left out, the rest practised.
-        }
-    }
-    start(read, source, title);
+    start(ExerciseRunnerController::readExercises(exercises), source, title);
 }
 
 void PracticeSession::start(const QList<Exercise> &exercises, const QString &source,
@@ -158,7 +146,8 @@ void PracticeSession::finish(std::optional<SessionOutcome> outcome)
         m_running = false;
         emit runningChanged();
     }
-    emit finished(outcome ? QVariant(outcomeMap(*outcome)) : QVariant());
+    // JavaScript gets null, not undefined, for no outcome.
+    emit finished(outcome ? QVariant(outcomeMap(*outcome)) : QVariant::fromValue(nullptr));
 }
 
 QVariantMap PracticeSession::outcomeMap(const SessionOutcome &outcome)
