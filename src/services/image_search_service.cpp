@@ -2,6 +2,7 @@
 
 #include "models/record_json.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,6 +176,19 @@ ImageSearchService::ImageSearchService(const QUrl &baseUrl, QObject *parent)
     m_network.setAutoDeleteReplies(false);
 }
 
+ImageSearchService::~ImageSearchService()
+{
+    // Ended here, while the service is whole, so that their searches end too (with nothing)
+    // rather than wait forever or wake up in a half-gone service. The wake-up of an awaited
+    // reply is a posted call to it, delivered before the replies go with the network manager.
+    m_closing = true;
+    const QList<QNetworkReply *> running = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : running) {
+        reply->abort();
+        QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
+}
+
 void ImageSearchService::setBaseUrl(const QUrl &baseUrl)
 {
     if (baseUrl == m_base)
@@ -235,7 +249,7 @@ QCoro::Task<QList<LessonImage>> ImageSearchService::search(QString query, bool d
         QTimer::singleShot(m_timeLimitMs, reply.get(), &QNetworkReply::abort);
         co_await qCoro(reply.get()).waitForFinished();
         // Gone with the service: nothing to keep and nobody to tell.
-        if (!self || !reply)
+        if (!alive(self) || !reply)
             co_return QList<LessonImage>();
         reply->deleteLater();
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -258,6 +272,38 @@ QCoro::Task<std::optional<LessonImage>> ImageSearchService::first(QString query)
     if (found.isEmpty())
         co_return std::nullopt;
     co_return found.first();
+}
+
+QCoro::Task<QByteArray> ImageSearchService::fetch(QUrl url)
+{
+    if (!url.isValid() || url.isRelative())
+        co_return QByteArray();
+    const QPointer<ImageSearchService> self(this);
+    try {
+        QNetworkRequest request(url);
+        request.setRawHeader("User-Agent", kUserAgent);
+        request.setTransferTimeout(m_timeLimitMs);
+        const QPointer<QNetworkReply> reply(m_network.get(request));
+        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [r = reply.get()](qint64 received, qint64 total) {
+                    if (received > kMaxPictureBytes || total > kMaxPictureBytes)
+                        r->abort();
+                });
+        co_await qCoro(reply.get()).waitForFinished();
+        if (!alive(self) || !reply)
+            co_return QByteArray();
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError ||
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            co_return QByteArray();
+        QByteArray bytes = reply->readAll();
+        if (bytes.size() > kMaxPictureBytes)
+            co_return QByteArray();
+        co_return bytes;
+    } catch (...) {
+        // As with the search: a picture that cannot be had is simply not shown.
+        co_return QByteArray();
+    }
 }
 
 std::optional<QList<LessonImage>> ImageSearchService::readAnswer(const QByteArray &body,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -43,13 +44,17 @@ class ImageSearchService : public QObject
 public:
     /// Candidates asked for per search.
     static constexpr int kCandidates = 8;
-    /// How long a search may take before it is given up.
+    /// How long a search may take before it is given up; a picture's transfer may stall as long.
     static constexpr int kTimeLimitMs = 12000;
+    /// Larger files are not pictures for a lesson screen.
+    static constexpr qint64 kMaxPictureBytes = 25 * 1024 * 1024;
     static const QString kDefaultBaseUrl;
     static const QByteArray kUserAgent;
 
     explicit ImageSearchService(const QUrl &baseUrl = QUrl(kDefaultBaseUrl),
                                 QObject *parent = nullptr);
+    /// Ends the requests still under way; their searches give empty lists.
+    ~ImageSearchService() override;
 
     QUrl baseUrl() const { return m_base; }
     /// Another service address; what was found at the old one is forgotten.
@@ -62,6 +67,9 @@ public:
     QCoro::Task<QList<LessonImage>> search(QString query, bool diagram);
     /// The best photograph for `query`, or none.
     QCoro::Task<std::optional<LessonImage>> first(QString query);
+    /// The file of a candidate, as sent with the service's user agent; empty when it could not
+    /// be had (another status than 200, a failed, stalled or oversized transfer). Never fails.
+    QCoro::Task<QByteArray> fetch(QUrl url);
 
     /// Lower-cased query, "|8|" and "true" or "false".
     static QString cacheKey(const QString &query, bool diagram);
@@ -81,6 +89,10 @@ public:
     static QString prettyTitle(const QString &text);
 
 private:
+    /// Whether a request's end finds the service still there to take its result.
+    static bool alive(const QPointer<ImageSearchService> &self) { return self && !self->m_closing; }
+
+    bool m_closing = false;
     QNetworkAccessManager m_network;
     QHash<QString, QList<LessonImage>> m_cache;
     QUrl m_base;

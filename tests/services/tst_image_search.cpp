@@ -388,6 +388,24 @@ private slots:
         QCOMPARE(search(u"Volcano"_s), QList<LessonImage>());
     }
 
+    // A candidate's file comes as sent, with the service's user agent; what cannot be had
+    // comes empty.
+    void fetch()
+    {
+        const QByteArray photo = CommonsStandIn::picture("JPEG", QSize(80, 60), false);
+        m_commons.addFile(u"Photo.jpg"_s, photo, "image/jpeg");
+        m_commons.addFile(u"Huge.png"_s,
+                          QByteArray(int(ImageSearchService::kMaxPictureBytes + 1), 'x'),
+                          "image/png");
+        QCOMPARE(run(m_service->fetch(QUrl(m_commons.fileUrl(u"Photo.jpg"_s)))), photo);
+        QCOMPARE(m_commons.requests().constLast().headers.value("user-agent"),
+                 ImageSearchService::kUserAgent);
+        QCOMPARE(run(m_service->fetch(QUrl(m_commons.fileUrl(u"Missing.jpg"_s)))), QByteArray());
+        QCOMPARE(run(m_service->fetch(QUrl(m_commons.fileUrl(u"Huge.png"_s)))), QByteArray());
+        QCOMPARE(run(m_service->fetch(QUrl(u"Photo.jpg"_s))), QByteArray());
+        QCOMPARE(run(m_service->fetch(QUrl())), QByteArray());
+    }
+
     // A service that goes while its search waits leaves the search to end quietly.
     void serviceGoneDuringSearch()
     {
@@ -400,8 +418,7 @@ private slots:
         };
         auto task = follow(m_service.get(), ended);
         m_service.reset();
-        QTest::qWait(400);
-        Q_UNUSED(task);
+        QTRY_VERIFY(ended);
     }
 };
 

@@ -70,6 +70,17 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
     }
 
+    /// Drops the connections still open (those of answers that never come) while the
+    /// stand-in is whole.
+    ~CommonsStandIn() override
+    {
+        const QList<QTcpSocket *> open = m_server.findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : open) {
+            socket->disconnect(this);
+            socket->abort();
+        }
+    }
+
     bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
     QString baseUrl() const
     {

@@ -16,14 +16,19 @@ ColumnLayout {
 
     spacing: 12
 
-    LessonImageView {
+    // The picture view decides itself whether it shows: it goes when nothing usable is found.
+    Loader {
         objectName: "image"
         Layout.fillWidth: true
-        visible: (root.screen.imageQuery || "").length > 0
-        query: root.screen.imageQuery || ""
-        boxHeight: root.screen.imageHeight || 260
-        diagram: root.screen.diagram || false
-        caption: root.screen.caption || ""
+        active: (root.screen.imageQuery || "").length > 0
+        visible: item !== null && item.visible
+
+        sourceComponent: LessonImageView {
+            query: root.screen.imageQuery
+            boxHeight: root.screen.imageHeight
+            diagram: root.screen.diagram
+            caption: root.screen.caption
+        }
     }
 
     // Steps: one card per step with its number.
