@@ -3,8 +3,10 @@
 // The scenes of the lesson pages, shared by the view test and the screenshot tool: the player on
 // its plan and on each kind of screen, the block task while building and after a failure, and
 // the learn-anything page empty, busy and with a lesson. The scripted AI writes the sample
-// lesson for every topic, fails for topics with "Kaputt" and never answers for "Warten".
+// lesson for every topic, fails for topics with "Kaputt" and never answers for "Warten"; the
+// picture service's stand-in has a photograph and a diagram for the sample's screens.
 
+#include "image_scenes.h"
 #include "lesson_samples.h"
 #include "quick_fixture.h"
 
@@ -29,6 +31,32 @@ inline ScriptedProvider::Reply reply(const ProviderRequest &r)
 }
 
 /// A course whose blocks build ("n0"), wait ("n1") and fail ("n2"); its id.
+/// The stand-in of the picture service with the sample lesson's pictures, and the state's
+/// picture search pointed at it.
+inline bool startPictures(ImageScenes::World &world, AppState &state)
+{
+    if (!world.start())
+        return false;
+    world.commons.answer(
+        u"camera aperture blades"_s,
+        CommonsStandIn::searchAnswer({{u"File:Aperture_blades.jpg"_s,
+                                       {},
+                                       world.file(u"Rosetta_Stone.JPG"_s),
+                                       u"Hans Hillewaert"_s,
+                                       u"CC BY-SA 4.0"_s}}));
+    world.commons.answer(
+        u"aperture diagram"_s,
+        CommonsStandIn::searchAnswer(
+            {{u"File:Aperture_diagram.svg"_s,
+              world.file(u"thumb/c/c3/Cellular_respiration_diagram.svg/"
+                         u"800px-Cellular_respiration_diagram.svg.png"_s),
+              u"https://upload.example/Aperture_diagram.svg"_s,
+              u"Cburnett"_s,
+              u"CC BY-SA 3.0"_s}}));
+    state.images()->setBaseUrl(QUrl(world.commons.baseUrl()));
+    return true;
+}
+
 inline QString storeCourse(AppState &state)
 {
     Project::Fresh course;
@@ -88,7 +116,17 @@ inline QList<Shot> all(const QString &projectId)
     for (int i = 0; i < screens.size(); ++i)
         shots.append(
             {u"player-"_s + screens.at(i), player, {}, [i](QQuickWindow *, QQuickItem *view) {
-                 return playerOn(view, i + 1);
+                 if (!playerOn(view, i + 1))
+                     return false;
+                 // The photograph and the diagram are there once loaded.
+                 if (i != 1 && i != 2)
+                     return true;
+                 return QTest::qWaitFor(
+                     [view] {
+                         QQuickItem *image = findItem(view, u"image"_s);
+                         return image && image->isVisible() && image->height() > 100;
+                     },
+                     10000);
              }});
     shots.append({u"task-building"_s, task(u"n1"_s), {}, {}});
     shots.append({u"task-failed"_s, task(u"n2"_s), {}, [](QQuickWindow *, QQuickItem *view) {

@@ -43,6 +43,9 @@ int main(int argc, char **argv)
         return 1;
     run(session.state->learner()->updateProfile({.name = u"Lena"_s, .onboardingComplete = true}));
     const QString projectId = LessonScenes::storeCourse(*session.state);
+    ImageScenes::World pictures;
+    if (!LessonScenes::startPictures(pictures, *session.state))
+        return 1;
     AppState::setInstance(session.state.get());
     return runner.shoot(*session.state, inBothPalettes({u"de"_s, u"ar"_s}),
                         LessonScenes::all(projectId));

@@ -29,6 +29,7 @@ class TestLessonsViews : public QObject, private QuickViewFixture
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
     QString m_projectId;
+    ImageScenes::World m_pictures;
 
     AppState &state() { return *m_session->state; }
 
@@ -71,6 +72,7 @@ private slots:
         QVERIFY(m_session->signUp(u"lesson-views@example.org"_s));
         run(state().learner()->updateProfile({.name = u"Lena"_s, .onboardingComplete = true}));
         m_projectId = LessonScenes::storeCourse(state());
+        QVERIFY(LessonScenes::startPictures(m_pictures, state()));
         AppState::setInstance(m_session->state.get());
         startQuick();
     }

@@ -8,7 +8,7 @@
 //           learner's "lesson_cache" record through the local backend.
 //
 // Usage: bench-lesson-player [runs]   (on a display: xvfb-run -a bench-lesson-player)
-#include "../../../tests/features/lesson_samples.h"
+#include "../../../tests/features/lesson_scenes.h"
 #include "../../../tests/features/state_over_backend.h"
 #include "app_theme.h"
 
@@ -159,6 +159,8 @@ int main(int argc, char **argv)
             10000))
         qFatal("The lessons were not stored.");
     const qsizetype asked = provider.requests().size();
+    // The pictures come from a stand-in of the picture service on this machine.
+    ImageScenes::World pictures;
 
     // The app started again: a fresh state whose memory cache is empty.
     StateOverBackend reader(backend);
@@ -167,6 +169,8 @@ int main(int argc, char **argv)
         qFatal("No sign-in.");
     // The projects page loads the courses first.
     run(reader.state->courses()->load());
+    if (!LessonScenes::startPictures(pictures, *reader.state))
+        return 1;
     AppState::setInstance(reader.state.get());
     AppTheme::use(false);
     QQmlEngine engine;

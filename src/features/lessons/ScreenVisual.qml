@@ -21,7 +21,11 @@ ColumnLayout {
         objectName: "image"
         Layout.fillWidth: true
         active: (root.screen.imageQuery || "").length > 0
-        visible: item !== null && item.visible
+        visible: active
+        // Laid out even while it shows nothing, so that it has its width to search and load
+        // with; then it takes no room, not even the gap below it.
+        Layout.preferredHeight: item ? item.implicitHeight : 0
+        Layout.bottomMargin: item && item.implicitHeight > 0 ? 0 : -root.spacing
 
         sourceComponent: LessonImageView {
             query: root.screen.imageQuery
