@@ -37,22 +37,19 @@ inline bool startPictures(ImageScenes::World &world, AppState &state)
 {
     if (!world.start())
         return false;
-    world.commons.answer(
-        u"camera aperture blades"_s,
-        CommonsStandIn::searchAnswer({{u"File:Aperture_blades.jpg"_s,
-                                       {},
-                                       world.file(u"Rosetta_Stone.JPG"_s),
-                                       u"Hans Hillewaert"_s,
-                                       u"CC BY-SA 4.0"_s}}));
+    world.commons.answer(u"camera aperture blades"_s,
+                         CommonsStandIn::searchAnswer({{u"File:Aperture_blades.jpg"_s,
+                                                        {},
+                                                        world.file(u"Rosetta_Stone.JPG"_s),
+                                                        u"Hans Hillewaert"_s,
+                                                        u"CC BY-SA 4.0"_s}}));
     world.commons.answer(
         u"aperture diagram"_s,
-        CommonsStandIn::searchAnswer(
-            {{u"File:Aperture_diagram.svg"_s,
-              world.file(u"thumb/c/c3/Cellular_respiration_diagram.svg/"
-                         u"800px-Cellular_respiration_diagram.svg.png"_s),
-              u"https://upload.example/Aperture_diagram.svg"_s,
-              u"Cburnett"_s,
-              u"CC BY-SA 3.0"_s}}));
+        CommonsStandIn::searchAnswer({{u"File:Aperture_diagram.svg"_s,
+                                       world.file(u"thumb/c/c3/Cellular_respiration_diagram.svg/"
+                                                  u"800px-Cellular_respiration_diagram.svg.png"_s),
+                                       u"https://upload.example/Aperture_diagram.svg"_s,
+                                       u"Cburnett"_s, u"CC BY-SA 3.0"_s}}));
     state.images()->setBaseUrl(QUrl(world.commons.baseUrl()));
     return true;
 }

@@ -137,6 +137,10 @@ private slots:
         player->setProperty("narrationClock", QVariant::fromValue(&clock));
         QVERIFY(LessonScenes::playerOn(player, 0));
         QVERIFY(!find(player, u"narration"_s));
+        // The bar fills to the page's share, here the first of seven.
+        QQuickItem *fill = find(player, u"progressFill"_s);
+        QQuickItem *track = find(player, u"progress"_s);
+        QTRY_COMPARE(fill->width(), track->width() / 7);
         QObject *c = LessonScenes::controllerOf(player);
 
         QMetaObject::invokeMethod(c, "next");
@@ -159,6 +163,7 @@ private slots:
 
         // The counter and the buttons follow the page.
         QCOMPARE(find(player, u"counter"_s)->property("text").toString(), u"3/7"_s);
+        QTRY_COMPARE(fill->width(), track->width() * 3 / 7);
         QVERIFY(find(player, u"back"_s)->isVisible());
         QCOMPARE(find(player, u"next"_s)->property("text").toString(), u"Weiter"_s);
         QVERIFY(noWarnings());

@@ -102,8 +102,7 @@ double openOnce(QQuickWindow &window, const QString &projectId, const QString &n
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     clock.start();
-    QMetaObject::invokeMethod(&window, "open", Q_ARG(QVariant, projectId),
-                              Q_ARG(QVariant, nodeId));
+    QMetaObject::invokeMethod(&window, "open", Q_ARG(QVariant, projectId), Q_ARG(QVariant, nodeId));
     loop.exec();
     QObject::disconnect(connection);
     if (ms < 0)

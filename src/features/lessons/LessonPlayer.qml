@@ -41,12 +41,19 @@ FocusScope {
         }
         onCloseRequested: root.close()
         onPageChanged: {
-            progressAnimation.restart()
+            root.fillProgress()
             if (controller.index === root.shownIndex)
                 return
             root.shownIndex = controller.index
             pages.replace(controller.onPlan ? planPage : screenPage, root.pageProperties())
         }
+    }
+
+    // The bar fills from nothing to the page's share whenever the page is built.
+    function fillProgress() {
+        progressAnimation.stop()
+        progressAnimation.to = controller.progress
+        progressAnimation.start()
     }
 
     function pageProperties() {
@@ -111,6 +118,7 @@ FocusScope {
 
             Rectangle {
                 id: fill
+                objectName: "progressFill"
                 property real value: 0
                 x: root.LayoutMirroring.enabled ? track.width - width : 0
                 width: track.width * value
@@ -124,11 +132,10 @@ FocusScope {
                 target: fill
                 property: "value"
                 from: 0
-                to: controller.progress
                 duration: 350
                 easing.type: Easing.OutCubic
             }
-            Component.onCompleted: progressAnimation.restart()
+            Component.onCompleted: root.fillProgress()
         }
 
         StackView {
