@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
@@ -63,6 +64,9 @@ Window {
         stack.push("qrc:/Morvik/Projects/NodeTaskPage.qml",
                    { projectId: projectId, nodeId: nodeId })
     }
+    function play(lesson) {
+        stack.push("qrc:/Morvik/Lessons/LessonPlayer.qml", { lesson: lesson, title: "Blende" })
+    }
     function home() { stack.pop(null) }
     StackView {
         id: stack
@@ -86,9 +90,11 @@ bool showsPlayer(QQuickItem *stack)
     return top && QByteArray(top->metaObject()->className()).startsWith("LessonPlayer");
 }
 
-// One tap on a block: milliseconds to the first frame that shows the player. The stack is
+// One tap: milliseconds to the first frame that shows the player. The stack is
 // cleared afterwards.
-double openOnce(QQuickWindow &window, const QString &projectId, const QString &nodeId)
+// `created`, when given, gets the time until the tap's own work (making the pages) is done.
+double openOnce(QQuickWindow &window, const std::function<void()> &tap,
+                QList<double> *created = nullptr)
 {
     QQuickItem *stack = window.findChild<QQuickItem *>(u"stack"_s);
     QEventLoop loop;
@@ -102,7 +108,9 @@ double openOnce(QQuickWindow &window, const QString &projectId, const QString &n
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     clock.start();
-    QMetaObject::invokeMethod(&window, "open", Q_ARG(QVariant, projectId), Q_ARG(QVariant, nodeId));
+    tap();
+    if (created)
+        created->append(clock.nsecsElapsed() / 1e6);
     loop.exec();
     QObject::disconnect(connection);
     if (ms < 0)
@@ -112,6 +120,19 @@ double openOnce(QQuickWindow &window, const QString &projectId, const QString &n
     QMetaObject::invokeMethod(&window, "home");
     QTest::qWait(600);
     return ms;
+}
+
+// A tap on a course block.
+double openBlock(QQuickWindow &window, const QString &projectId, const QString &nodeId,
+                 QList<double> *created = nullptr)
+{
+    return openOnce(
+        window,
+        [&] {
+            QMetaObject::invokeMethod(&window, "open", Q_ARG(QVariant, projectId),
+                                      Q_ARG(QVariant, nodeId));
+        },
+        created);
 }
 
 } // namespace
@@ -179,13 +200,46 @@ int main(int argc, char **argv)
         return 1;
 
     // The first block also loads the pages' types, once in the app's life.
-    const double cold = openOnce(*window, projectId, u"n0"_s);
+    const double cold = openBlock(*window, projectId, u"n0"_s);
     QList<double> stored;
     for (int i = 1; i <= runs; ++i)
-        stored.append(openOnce(*window, projectId, ProjectNode::idFor(i)));
+        stored.append(openBlock(*window, projectId, ProjectNode::idFor(i)));
     QList<double> memory;
+    QList<double> memoryCreated;
     for (int i = 1; i <= runs; ++i)
-        memory.append(openOnce(*window, projectId, ProjectNode::idFor(i)));
+        memory.append(openBlock(*window, projectId, ProjectNode::idFor(i), &memoryCreated));
+    // The player alone, pushed with its lesson, for how much of the above it is.
+    const QVariant lesson = LessonSamples::photoLessonJson().toVariantMap();
+    QList<double> playerOnly;
+    for (int i = 1; i <= runs; ++i)
+        playerOnly.append(openOnce(*window, [&] {
+            QMetaObject::invokeMethod(window.get(), "play", Q_ARG(QVariant, lesson));
+        }));
+    // A frame of the open player with nothing new in it: what every frame costs here.
+    QList<double> bare;
+    {
+        QMetaObject::invokeMethod(window.get(), "play", Q_ARG(QVariant, lesson));
+        QTest::qWait(800);
+        int idleFrames = 0;
+        const auto counting = QObject::connect(window.get(), &QQuickWindow::frameSwapped,
+                                               [&idleFrames] { ++idleFrames; });
+        QTest::qWait(1000);
+        QObject::disconnect(counting);
+        std::printf("  frames drawn in a second while the open player rests: %d\n", idleFrames);
+        for (int i = 0; i < runs; ++i) {
+            QEventLoop loop;
+            QElapsedTimer clock;
+            const auto connection = QObject::connect(window.get(), &QQuickWindow::frameSwapped,
+                                                     &loop, &QEventLoop::quit);
+            clock.start();
+            window->update();
+            loop.exec();
+            bare.append(clock.nsecsElapsed() / 1e6);
+            QObject::disconnect(connection);
+            QTest::qWait(50);
+        }
+        QMetaObject::invokeMethod(window.get(), "home");
+    }
     if (provider.requests().size() != asked)
         qFatal("A cached lesson was built again.");
     window.reset();
@@ -196,7 +250,12 @@ int main(int argc, char **argv)
     std::printf("  first block (stored, page types loading): %.1f ms\n", cold);
     std::printf("  stored: median %.1f ms, worst %.1f ms (budget 50 ms)\n", median(stored),
                 worst(stored));
-    std::printf("  memory: median %.1f ms, worst %.1f ms (budget 16 ms)\n", median(memory),
-                worst(memory));
+    std::printf("  memory: median %.1f ms, worst %.1f ms (budget 16 ms); the pages made after "
+                "%.1f ms (median), the rest is the frame\n",
+                median(memory), worst(memory), median(memoryCreated));
+    std::printf("  the player alone, pushed with its lesson: median %.1f ms, worst %.1f ms\n",
+                median(playerOnly), worst(playerOnly));
+    std::printf("  a frame of the open player with nothing new (update to swap): median %.1f ms\n",
+                median(bare));
     return 0;
 }
