@@ -10,6 +10,8 @@
 #include "lesson_samples.h"
 #include "quick_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -97,6 +99,26 @@ inline bool learnAbout(QQuickItem *view, const QString &topic, bool wait)
            c->property("hasLesson").toBool();
 }
 
+/// A PDF with a long name and a photo attached on the learn-anything page.
+inline bool attach(QQuickItem *view)
+{
+    const QString dir = QDir::temp().filePath(u"morvik-lesson-scenes"_s);
+    QDir().mkpath(dir);
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile file(QDir(dir).filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return QUrl();
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    auto *list = objectProperty(controllerOf(view), "attachments");
+    QMetaObject::invokeMethod(
+        list, "addPdf",
+        Q_ARG(QUrl, write(u"Biologie Arbeitsblatt Zellatmung Kapitel 4 und 5.pdf"_s, "%PDF-1.4")));
+    QMetaObject::invokeMethod(list, "addPhoto", Q_ARG(QUrl, write(u"Tafel.PNG"_s, "\x89PNG")));
+    return QTest::qWaitFor([list] { return list->property("count").toInt() == 2; }, 5000);
+}
+
 inline QList<Shot> all(const QString &projectId)
 {
     const QString player = viewItem(u"LessonPlayer"_s);
@@ -135,6 +157,9 @@ inline QList<Shot> all(const QString &projectId)
                           20000);
                   }});
     shots.append({u"learn-empty"_s, learn, {}, {}});
+    shots.append({u"learn-attachments"_s, learn, {}, [](QQuickWindow *, QQuickItem *view) {
+                      return attach(view);
+                  }});
     shots.append({u"learn-busy"_s, learn, {}, [](QQuickWindow *, QQuickItem *view) {
                       return learnAbout(view, u"Warten auf Morvik"_s, false);
                   }});

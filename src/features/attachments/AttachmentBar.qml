@@ -102,8 +102,7 @@ Flow {
 
             RowLayout {
                 id: chipRow
-                anchors.verticalCenter: parent.verticalCenter
-                x: 10
+                anchors.centerIn: parent
                 spacing: 6
                 AppIcon {
                     size: 16
@@ -125,6 +124,7 @@ Flow {
                     implicitHeight: 26
                     iconSize: 14
                     name: Texts.t("delete")
+                    Accessible.description: chip.name
                     showTip: false
                     iconSource: "qrc:/icons/close.svg"
                     onClicked: root.attachments.remove(chip.index)
