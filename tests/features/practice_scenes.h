@@ -108,8 +108,9 @@ inline Shot scene(const QString &name, const Exercise &exercise, Step step,
             }};
 }
 
-/// Every scene; the picture exercise shows the pictures at `pictureUrls`.
-inline QList<Shot> all(const QStringList &pictureUrls)
+/// Every scene; the picture exercise shows the pictures at `pictureUrls`, and a choice comes
+/// with the picture the picture service finds for `imageQuery` (none when it is empty).
+inline QList<Shot> all(const QStringList &pictureUrls, const QString &imageQuery = {})
 {
     const QList<Exercise> every = PracticeSamples::everyType(pictureUrls);
     QList<Shot> shots;
@@ -147,6 +148,16 @@ inline QList<Shot> all(const QStringList &pictureUrls)
                       r->requestLeave();
                       return r->leaving();
                   }});
+    if (!imageQuery.isEmpty()) {
+        const Exercise withPicture = Exercise::build(
+            PracticeSamples::kSource, ExerciseType::multipleChoice,
+            QStringLiteral("Wo in der Zelle wird ATP gebildet?"), QStringLiteral("Mitochondrium"),
+            {.options = {QStringLiteral("Mitochondrium"), QStringLiteral("Zellkern"),
+                         QStringLiteral("Golgi-Apparat")},
+             .imageQuery = imageQuery});
+        shots.append(
+            scene(QStringLiteral("multipleChoice-with-picture"), withPicture, Step::wrong));
+    }
     // A narrow window: the phone-sized layout of a match.
     shots.append(scene(QStringLiteral("match-narrow"), every.at(9), Step::open, QSize(420, 820)));
     return shots;

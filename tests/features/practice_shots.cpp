@@ -3,6 +3,7 @@
 // not run by CTest.
 //   MORVIK_SHOTS_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" morvik-practice-shots
 #include "../support/scripted_provider.h"
+#include "image_scenes.h"
 #include "practice_scenes.h"
 #include "state_over_backend.h"
 
@@ -57,8 +58,14 @@ int main(int argc, char **argv)
     run(session.state->learner()->finishSession(earlier));
     AppState::setInstance(session.state.get());
 
+    // Pictures for search terms from a stand-in of the picture service.
+    ImageScenes::World commons;
+    if (!commons.start())
+        return 1;
+    session.state->images()->setBaseUrl(QUrl(commons.commons.baseUrl()));
     QTemporaryDir pictures;
-    QList<Shot> scenes = PracticeScenes::all(PracticeSamples::pictureFiles(pictures.path()));
+    QList<Shot> scenes =
+        PracticeScenes::all(PracticeSamples::pictureFiles(pictures.path()), ImageScenes::kDiagram);
     // A picture that cannot be loaded shows the no-picture sign.
     QStringList broken = PracticeSamples::pictureFiles(pictures.path());
     broken[3] = QUrl::fromLocalFile(pictures.filePath(u"missing.png"_s)).toString();

@@ -397,9 +397,8 @@ private slots:
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(card);
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::Button);
-        QCOMPARE(a->text(QAccessible::Name),
-                 QString::number(state().learner()->dueReviewCount()) +
-                     u" Wiederholungen fällig"_s);
+        QCOMPARE(a->text(QAccessible::Name), QString::number(state().learner()->dueReviewCount()) +
+                                                 u" Wiederholungen fällig"_s);
 
         const auto runnerShown = [&] {
             QQuickItem *top = currentPage(window.get());

@@ -1,8 +1,10 @@
 #include "../support/scripted_provider.h"
+#include "image_scenes.h"
 #include "practice_scenes.h"
 #include "practice_session.h"
 #include "state_over_backend.h"
 
+#include <QAccessible>
 #include <QJSValue>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@ class TestPracticeViews : public QObject, private QuickViewFixture
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<StateOverBackend> m_session;
     QTemporaryDir m_pictures;
+    ImageScenes::World m_commons;
     QList<Shot> m_scenes;
 
     AppState &state() { return *m_session->state; }
@@ -74,7 +77,11 @@ private slots:
         QVERIFY(m_session->signUp(u"practice-views@example.org"_s));
         run(state().learner()->updateProfile({.name = u"Lena"_s, .onboardingComplete = true}));
         AppState::setInstance(m_session->state.get());
-        m_scenes = PracticeScenes::all(PracticeSamples::pictureFiles(m_pictures.path()));
+        // Pictures for search terms come from a stand-in of the picture service.
+        QVERIFY(m_commons.start());
+        state().images()->setBaseUrl(QUrl(m_commons.commons.baseUrl()));
+        m_scenes = PracticeScenes::all(PracticeSamples::pictureFiles(m_pictures.path()),
+                                       ImageScenes::kDiagram);
         startQuick();
     }
 
@@ -136,6 +143,15 @@ private slots:
         QVERIFY(find(page, u"check"_s)->isVisible());
         QVERIFY(!find(page, u"check"_s)->isEnabled());
         QVERIFY(!find(page, u"continue"_s)->isVisible());
+        // A screen reader finds each choice by its text and chooses it with its press action.
+        QAccessibleInterface *second =
+            QAccessible::queryAccessibleInterface(find(page, u"option1"_s));
+        QVERIFY(second);
+        QCOMPARE(second->role(), QAccessible::Button);
+        QCOMPARE(second->text(QAccessible::Name), u"Ja 1"_s);
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(r->selected(), 1);
+        QVERIFY(second->state().checked);
         click(window.get(), find(page, u"option0"_s));
         QCOMPARE(r->selected(), 0);
         QVERIFY(find(page, u"check"_s)->isEnabled());
@@ -156,9 +172,30 @@ private slots:
         QVERIFY(noWarnings());
     }
 
+    // An exercise with a search term shows the picture found for it, 180 high, made afresh
+    // for the next exercise.
+    void aPictureForTheSearchTerm()
+    {
+        const Shot shot = sceneNamed(u"multipleChoice-with-picture"_s);
+        auto window = load(shot.view, shot.size);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QQuickItem *page = view(window.get());
+        QVERIFY(shot.prepare(window.get(), page));
+        QQuickItem *picture = find(page, u"picture"_s);
+        QVERIFY(picture);
+        QCOMPARE(picture->property("boxHeight").toInt(), 180);
+        QCOMPARE(picture->property("query").toString(), ImageScenes::kDiagram);
+        QTRY_VERIFY_WITH_TIMEOUT(find(page, u"pictureFrame"_s)->height() > 0, 10000);
+        QVERIFY(find(page, u"pictureFrame"_s)->height() <= 180);
+        runnerOf(page)->next();
+        QVERIFY(!find(page, u"picture"_s));
+        QVERIFY(noWarnings());
+    }
+
     void byKeyboardAlone()
     {
-        auto window = runnerOver(PracticeSamples::list(u"mc gap sentence"_s));
+        auto window = runnerOver(PracticeSamples::list(u"mc gap free sentence"_s));
         QVERIFY(window);
         ExerciseRunnerController *r = runnerOf(view(window.get()));
         QTest::keyClick(window.get(), Qt::Key_2);
@@ -177,6 +214,17 @@ private slots:
         QVERIFY(r->lastCorrect());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QCOMPARE(r->index(), 2);
+        // A free text takes Enter as a new line; Ctrl+Enter checks it.
+        QTRY_COMPARE(focusedName(window.get()), u"answerField"_s);
+        type(window.get(), u"Zelle"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        type(window.get(), u"Kern"_s);
+        QCOMPARE(r->typed(), u"Zelle\nKern"_s);
+        QVERIFY(!r->answered());
+        QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(r->answered());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(r->index(), 3);
         // Word chips by their place in the word bank: die, Zelle, teilt, sich.
         for (const Qt::Key key : {Qt::Key_3, Qt::Key_2, Qt::Key_2, Qt::Key_1})
             QTest::keyClick(window.get(), key);
@@ -185,6 +233,28 @@ private slots:
         QVERIFY(r->lastCorrect());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(r->isClosed());
+        QVERIFY(noWarnings());
+    }
+
+    // Buttons that go with the answer hand the keys back to the page: Enter still goes on.
+    void aRatingByKeyboardKeepsTheKeys()
+    {
+        auto window = runnerOver(PracticeSamples::list(u"open mc"_s));
+        QVERIFY(window);
+        QQuickItem *page = view(window.get());
+        ExerciseRunnerController *r = runnerOf(page);
+        QTRY_COMPARE(focusedName(window.get()), u"answerField"_s);
+        type(window.get(), u"Zum Wachsen"_s);
+        QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(r->answered());
+        QQuickItem *hadIt = find(page, u"hadIt"_s);
+        QTRY_VERIFY(hadIt->isVisible());
+        hadIt->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QVERIFY(r->rated());
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(r->index(), 1);
         QVERIFY(noWarnings());
     }
 

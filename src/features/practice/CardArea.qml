@@ -82,6 +82,7 @@ Column {
         spacing: 10
         OutlinedButton {
             objectName: "didntKnow"
+            focusPolicy: Qt.TabFocus
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: Texts.t("didntKnow")
@@ -89,6 +90,7 @@ Column {
         }
         OutlinedButton {
             objectName: "knewIt"
+            focusPolicy: Qt.TabFocus
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: Texts.t("knewIt")

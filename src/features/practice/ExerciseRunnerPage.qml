@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Morvik.Ui
-import Morvik.State
 import Morvik.Images
 import Morvik.Practice
 
@@ -32,11 +32,31 @@ FocusScope {
     Connections {
         target: root.controller
         function onClosed() { Nav.pop() }
+        // A button that goes with the answer (a rating, "show answer") leaves the keys nowhere;
+        // the page takes them back.
+        function onAnswerStateChanged() { refocus.restart() }
         function onLeavingChanged() {
             if (root.controller.leaving)
                 leaveDialog.open()
             else
                 leaveDialog.close()
+        }
+    }
+
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: {
+            if (leaveDialog.visible || root.controller.isClosed)
+                return
+            const focused = root.Window.activeFocusItem
+            if (root.activeFocus && focused && focused.visible)
+                return
+            // A hidden item keeps the focus it had: let go of it, or the page would give the
+            // keys straight back to it.
+            if (focused && !focused.visible)
+                focused.focus = false
+            root.forceActiveFocus()
         }
     }
 

@@ -126,6 +126,7 @@ Column {
             spacing: 10
             OutlinedButton {
                 objectName: "didNotHaveIt"
+                focusPolicy: Qt.TabFocus
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: Texts.t("didNotHaveIt")
@@ -133,6 +134,7 @@ Column {
             }
             OutlinedButton {
                 objectName: "hadIt"
+                focusPolicy: Qt.TabFocus
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: Texts.t("hadIt")

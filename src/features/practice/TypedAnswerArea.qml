@@ -13,7 +13,9 @@ Item {
     required property ExerciseRunnerController controller
     readonly property bool takesFocus: true
     readonly property bool multiLine: root.controller.type === "freeText"
-    readonly property Item input: multiLine ? areaLoader.item : lineLoader.item
+    // The field itself: the line, or the text area inside its frame.
+    readonly property Item input: multiLine ? (areaLoader.item ? areaLoader.item.field : null)
+                                            : lineLoader.item
     readonly property color frame: root.controller.fieldTone === "right" ? AppColors.success
                                  : root.controller.fieldTone === "wrong" ? AppColors.danger
                                  : AppColors.accent
@@ -71,8 +73,8 @@ Item {
         sourceComponent: Frame {
             id: box
             field: area
-            // Up to five lines, then the text scrolls.
-            implicitHeight: Math.min(Math.max(area.implicitHeight, metrics.lineSpacing + 24),
+            // Room for three lines at first, growing to five; then the text scrolls.
+            implicitHeight: Math.min(Math.max(area.implicitHeight, 3 * metrics.lineSpacing + 24),
                                      5 * metrics.lineSpacing + 24)
 
             ScrollView {
