@@ -245,6 +245,22 @@ struct Shot
     std::function<bool(QQuickWindow *window, QQuickItem *view)> prepare;
 };
 
+/// The rows "scene", "light", "lang" of a view test: every scene in both palettes and in German,
+/// English and Arabic (right to left).
+inline void addSceneRows(const QList<Shot> &scenes)
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("light");
+    QTest::addColumn<QString>("lang");
+    for (const Shot &shot : scenes) {
+        for (const bool light : {false, true}) {
+            for (const char *lang : {"de", "en", "ar"})
+                QTest::addRow("%s %s %s", qPrintable(shot.name), light ? "light" : "dark", lang)
+                    << shot.name << light << QString::fromLatin1(lang);
+        }
+    }
+}
+
 /// A language and the palettes to take it in (false: dark, true: light).
 struct ShotLanguage
 {

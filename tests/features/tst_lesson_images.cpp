@@ -207,19 +207,7 @@ private slots:
         QVERIFY(m_world.commons.requests().isEmpty());
     }
 
-    void viewsLoadCleanly_data()
-    {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<bool>("light");
-        QTest::addColumn<QString>("lang");
-        for (const Shot &shot : ImageScenes::all()) {
-            for (const bool light : {false, true}) {
-                for (const char *lang : {"de", "en", "ar"})
-                    QTest::addRow("%s %s %s", qPrintable(shot.name), light ? "light" : "dark", lang)
-                        << shot.name << light << QString::fromLatin1(lang);
-            }
-        }
-    }
+    void viewsLoadCleanly_data() { addSceneRows(ImageScenes::all()); }
     void viewsLoadCleanly()
     {
         QFETCH(QString, scene);

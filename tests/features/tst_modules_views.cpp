@@ -64,19 +64,7 @@ private slots:
 
     void init() { clearWarnings(); }
 
-    void viewsLoadCleanly_data()
-    {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<bool>("light");
-        QTest::addColumn<QString>("lang");
-        for (const Shot &shot : ModuleScenes::all()) {
-            for (const bool light : {false, true}) {
-                for (const char *lang : {"de", "en", "ar"})
-                    QTest::addRow("%s %s %s", qPrintable(shot.name), light ? "light" : "dark", lang)
-                        << shot.name << light << QString::fromLatin1(lang);
-            }
-        }
-    }
+    void viewsLoadCleanly_data() { addSceneRows(ModuleScenes::all()); }
     void viewsLoadCleanly()
     {
         QFETCH(QString, scene);

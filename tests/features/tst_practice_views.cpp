@@ -99,19 +99,7 @@ private slots:
         ExerciseRunnerController::seedRandom(3);
     }
 
-    void viewsLoadCleanly_data()
-    {
-        QTest::addColumn<QString>("scene");
-        QTest::addColumn<bool>("light");
-        QTest::addColumn<QString>("lang");
-        for (const Shot &shot : std::as_const(m_scenes)) {
-            for (const bool light : {false, true}) {
-                for (const char *lang : {"de", "en", "ar"})
-                    QTest::addRow("%s %s %s", qPrintable(shot.name), light ? "light" : "dark", lang)
-                        << shot.name << light << QString::fromLatin1(lang);
-            }
-        }
-    }
+    void viewsLoadCleanly_data() { addSceneRows(std::as_const(m_scenes)); }
     void viewsLoadCleanly()
     {
         QFETCH(QString, scene);
