@@ -102,9 +102,13 @@ FocusScope {
     Flickable {
         id: flick
         objectName: "scroll"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.top
+        clip: true
         contentWidth: width
-        contentHeight: column.height + 64
+        contentHeight: column.height + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -371,50 +375,55 @@ FocusScope {
                 color: AppColors.textSecondary
                 font.pixelSize: 14
             }
+        }
+    }
 
-            Item {
-                width: parent.width
-                height: 4
+    // The way on stays in view however many banners and badges the session earned.
+    Column {
+        id: footer
+        width: Math.min(520, root.width - 40)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        spacing: 8
+
+        GlowButton {
+            objectName: "continue"
+            expand: true
+            focus: true
+            text: Texts.t("continue")
+            tapAction: () => root.close(false)
+        }
+
+        AppButton {
+            id: againButton
+            objectName: "again"
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 44
+            leftPadding: 20
+            rightPadding: 20
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            text: Texts.t("again")
+            onClicked: root.close(true)
+            Keys.onReturnPressed: root.close(true)
+            Keys.onSpacePressed: root.close(true)
+            background: Rectangle {
+                radius: 12
+                color: againButton.hovered ? AppColors.surfaceHigh : "transparent"
+                border.width: againButton.visualFocus ? 1.4 : 0
+                border.color: AppColors.accent
             }
-
-            GlowButton {
-                objectName: "continue"
-                expand: true
-                focus: true
-                text: Texts.t("continue")
-                tapAction: () => root.close(false)
+            contentItem: AppText {
+                text: againButton.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: AppColors.accentLight
+                font.pixelSize: 15
+                font.bold: true
             }
-
-            AppButton {
-                id: againButton
-                objectName: "again"
-                anchors.horizontalCenter: parent.horizontalCenter
-                height: 44
-                leftPadding: 20
-                rightPadding: 20
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
-                text: Texts.t("again")
-                onClicked: root.close(true)
-                Keys.onReturnPressed: root.close(true)
-                Keys.onSpacePressed: root.close(true)
-                background: Rectangle {
-                    radius: 12
-                    color: againButton.hovered ? AppColors.surfaceHigh : "transparent"
-                    border.width: againButton.visualFocus ? 1.4 : 0
-                    border.color: AppColors.accent
-                }
-                contentItem: AppText {
-                    text: againButton.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: AppColors.accentLight
-                    font.pixelSize: 15
-                    font.bold: true
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
             }
         }
     }
