@@ -85,10 +85,9 @@ QStringList BuildSetupController::programs() const
     return {u"Unreal Engine 5"_s, u"Blender"_s, u"Godot"_s, u"Unity"_s, u"Photoshop"_s};
 }
 
-void BuildSetupController::setExperience(const QString &experience)
+void BuildSetupController::setExperience(SetupAnswer::Experience experience)
 {
-    if (m_experience == experience ||
-        (experience != u"keine"_s && experience != u"etwas"_s && experience != u"viel"_s))
+    if (m_experience == experience || !SetupAnswer::isKnown(experience))
         return;
     m_experience = experience;
     emit experienceChanged();
@@ -153,7 +152,7 @@ QCoro::Task<void> BuildSetupController::createAsync()
     const QPointer<Notices> notices = m_notices;
     const AppStrings texts = strings();
     const UserProfile learner = *profile;
-    const QString experience = m_experience;
+    const QString experience = SetupAnswer::storedWord(m_experience);
     const QString sent = ideaSent();
     const QString program = programName();
     const QString size = m_size;
