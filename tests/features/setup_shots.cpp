@@ -164,7 +164,7 @@ int main(int argc, char *argv[])
         QObject *c = objectProperty(view, "controller");
         c->setProperty("program", u"__custom__"_s);
         c->setProperty("ownProgram", u"Krita"_s);
-        c->setProperty("size", u"klein"_s);
+        c->setProperty("size", QVariant::fromValue(SetupAnswer::Size::Small));
         // A blueprint that is no object: the page says so in the learner's words.
         QMetaObject::invokeMethod(c, "create");
         return QTest::qWaitFor([c] { return !c->property("error").toString().isEmpty(); }, 30000);

@@ -455,19 +455,27 @@ private slots:
                  program == u"__custom__"_s && ownProgram.trimmed().isEmpty());
     }
 
-    // The chosen experience reaches the AI as the word the blueprint task has always had.
-    void theExperienceReachesTheBlueprint_data()
+    // The chosen experience and size reach the AI as the words the blueprint task has always
+    // had.
+    void theAnswersReachTheBlueprint_data()
     {
-        QTest::addColumn<SetupAnswer::Experience>("experience");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("none") << SetupAnswer::Experience::None << u"\nErfahrung: keine\n"_s;
-        QTest::newRow("some") << SetupAnswer::Experience::Some << u"\nErfahrung: etwas\n"_s;
-        QTest::newRow("lots") << SetupAnswer::Experience::Lots << u"\nErfahrung: viel\n"_s;
+        using Experience = SetupAnswer::Experience;
+        using Size = SetupAnswer::Size;
+        QTest::addColumn<Experience>("experience");
+        QTest::addColumn<Size>("size");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("none, small")
+            << Experience::None << Size::Small << u"\nErfahrung: keine\nUmfang: klein"_s;
+        QTest::newRow("some, medium")
+            << Experience::Some << Size::Medium << u"\nErfahrung: etwas\nUmfang: mittel"_s;
+        QTest::newRow("lots, large")
+            << Experience::Lots << Size::Large << u"\nErfahrung: viel\nUmfang: gross"_s;
     }
-    void theExperienceReachesTheBlueprint()
+    void theAnswersReachTheBlueprint()
     {
         QFETCH(SetupAnswer::Experience, experience);
-        QFETCH(QString, line);
+        QFETCH(SetupAnswer::Size, size);
+        QFETCH(QString, lines);
         SetupWorld world;
         world.blueprint = uR"({"title": "Flucht", "milestones": [{"title": "Anlegen"}]})"_s;
         useWorld(world);
@@ -476,11 +484,14 @@ private slots:
         c.setTopic(u"Horror-Spiel"_s);
         c.setExperience(SetupAnswer::Experience::Lots);
         c.setExperience(experience);
+        c.setSize(SetupAnswer::Size::Large);
+        c.setSize(size);
         QCOMPARE(c.experience(), experience);
+        QCOMPARE(c.size(), size);
         QSignalSpy ready(&c, &BuildSetupController::projectReady);
         c.create();
         QVERIFY(ready.wait(20000));
-        QVERIFY(m_provider.requests().first().user().contains(line));
+        QVERIFY(m_provider.requests().first().user().endsWith(lines));
     }
 
     void aBlueprintWithoutMilestonesStoresNothing_data()

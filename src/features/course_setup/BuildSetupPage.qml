@@ -194,15 +194,15 @@ FocusScope {
 
                 Repeater {
                     model: [
-                        { value: "klein", key: "sizeSmall" },
-                        { value: "mittel", key: "sizeMedium" },
-                        { value: "gross", key: "sizeLarge" }
+                        { value: SetupAnswer.Small, key: "sizeSmall", name: "klein" },
+                        { value: SetupAnswer.Medium, key: "sizeMedium", name: "mittel" },
+                        { value: SetupAnswer.Large, key: "sizeLarge", name: "gross" }
                     ]
 
                     ChoiceChip {
                         id: sizeChip
                         required property var modelData
-                        objectName: "size-" + modelData.value
+                        objectName: "size-" + modelData.name
                         text: Texts.t(modelData.key)
                         selected: controller.size === modelData.value
                         onClicked: controller.size = sizeChip.modelData.value

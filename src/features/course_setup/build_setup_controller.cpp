@@ -93,9 +93,9 @@ void BuildSetupController::setExperience(SetupAnswer::Experience experience)
     emit experienceChanged();
 }
 
-void BuildSetupController::setSize(const QString &size)
+void BuildSetupController::setSize(SetupAnswer::Size size)
 {
-    if (m_size == size || (size != u"klein"_s && size != u"mittel"_s && size != u"gross"_s))
+    if (m_size == size || !SetupAnswer::isKnown(size))
         return;
     m_size = size;
     emit sizeChanged();
@@ -155,7 +155,7 @@ QCoro::Task<void> BuildSetupController::createAsync()
     const QString experience = SetupAnswer::storedWord(m_experience);
     const QString sent = ideaSent();
     const QString program = programName();
-    const QString size = m_size;
+    const QString size = SetupAnswer::storedWord(m_size);
 
     setError({});
     m_status = texts.t(u"buildStatusDesigning"_s);

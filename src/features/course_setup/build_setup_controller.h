@@ -37,8 +37,7 @@ class BuildSetupController : public PageController
     Q_PROPERTY(QStringList programs READ programs CONSTANT)
     Q_PROPERTY(SetupAnswer::Experience experience READ experience WRITE setExperience NOTIFY
                    experienceChanged)
-    /// "klein", "mittel" or "gross".
-    Q_PROPERTY(QString size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(SetupAnswer::Size size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -71,8 +70,8 @@ public:
     QStringList programs() const;
     SetupAnswer::Experience experience() const { return m_experience; }
     void setExperience(SetupAnswer::Experience experience);
-    QString size() const { return m_size; }
-    void setSize(const QString &size);
+    SetupAnswer::Size size() const { return m_size; }
+    void setSize(SetupAnswer::Size size);
     bool canCreate() const { return !m_busy && !m_idea.trimmed().isEmpty(); }
     bool busy() const { return m_busy; }
     QString status() const { return m_status; }
@@ -120,7 +119,7 @@ private:
     QString m_program = QStringLiteral("Unreal Engine 5");
     QString m_ownProgram;
     SetupAnswer::Experience m_experience = SetupAnswer::Experience::None;
-    QString m_size = QStringLiteral("mittel");
+    SetupAnswer::Size m_size = SetupAnswer::Size::Medium;
     bool m_busy = false;
     QString m_status;
     QString m_error;

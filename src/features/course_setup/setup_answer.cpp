@@ -24,6 +24,19 @@ QString storedWord(Depth depth)
     return depth == Depth::Basics ? u"basic"_s : u"komplett"_s;
 }
 
+QString storedWord(Size size)
+{
+    switch (size) {
+    case Size::Small:
+        return u"klein"_s;
+    case Size::Large:
+        return u"gross"_s;
+    case Size::Medium:
+        break;
+    }
+    return u"mittel"_s;
+}
+
 bool isKnown(Experience experience)
 {
     return QMetaEnum::fromType<Experience>().valueToKey(int(experience)) != nullptr;
@@ -32,6 +45,11 @@ bool isKnown(Experience experience)
 bool isKnown(Depth depth)
 {
     return QMetaEnum::fromType<Depth>().valueToKey(int(depth)) != nullptr;
+}
+
+bool isKnown(Size size)
+{
+    return QMetaEnum::fromType<Size>().valueToKey(int(size)) != nullptr;
 }
 
 } // namespace SetupAnswer

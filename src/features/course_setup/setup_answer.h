@@ -27,13 +27,25 @@ enum class Depth
 };
 Q_ENUM_NS(Depth)
 
+/// How big a build project should be.
+enum class Size
+{
+    Small,
+    Medium,
+    Large
+};
+Q_ENUM_NS(Size)
+
 /// "keine", "etwas" or "viel".
 QString storedWord(Experience experience);
 /// "komplett" or "basic".
 QString storedWord(Depth depth);
+/// "klein", "mittel" or "gross".
+QString storedWord(Size size);
 
 /// A number from QML names one of the answers.
 bool isKnown(Experience experience);
 bool isKnown(Depth depth);
+bool isKnown(Size size);
 
 } // namespace SetupAnswer
