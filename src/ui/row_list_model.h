@@ -7,7 +7,11 @@
 #include <QtQml/qqmlregistration.h>
 
 /// A list of rows for a view, each a map from role name to value, with the roles fixed when it
-/// is made. Rows are added and removed one by one, so a view keeps its other delegates.
+/// is made. Rows are added, removed, moved and changed one by one, never by a reset, so a view
+/// keeps the delegates (and their state) of every row that stays.
+///
+/// With a key role, `setRows` follows each row by its key (a key seen twice is told apart by its
+/// place among the rows of that key); without one, by its place in the list.
 class RowListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -16,7 +20,8 @@ class RowListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    explicit RowListModel(const QStringList &roles, QObject *parent = nullptr);
+    explicit RowListModel(const QStringList &roles, const QString &keyRole = {},
+                          QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -26,17 +31,26 @@ public:
     const QList<QVariantMap> &rows() const { return m_rows; }
     /// The row's values by role name; empty outside the list.
     Q_INVOKABLE QVariantMap get(int row) const { return m_rows.value(row); }
+    /// The first row whose key role holds `key`; -1 for none or without a key role.
+    int indexOfKey(const QVariant &key) const;
 
-    /// Replaces every row.
-    void setRows(QList<QVariantMap> rows);
-    void append(const QVariantMap &row);
+    /// Makes the list `rows`: removes the rows whose key is gone, moves and inserts the others
+    /// into place, and tells a change only for the roles that differ.
+    void setRows(const QList<QVariantMap> &rows);
+    /// Replaces one row's values, telling only the roles that differ.
+    void setRow(int row, const QVariantMap &values);
+    void insert(int row, const QVariantMap &values);
+    void append(const QVariantMap &values) { insert(count(), values); }
     void removeAt(int row);
-    void clear() { setRows({}); }
+    void clear();
 
 signals:
     void countChanged();
 
 private:
+    QStringList keysOf(const QList<QVariantMap> &rows) const;
+
     QHash<int, QByteArray> m_roles;
+    QString m_keyRole;
     QList<QVariantMap> m_rows;
 };

@@ -3,6 +3,7 @@
 // The scenes of the coding page and the writing coach in each of their phases, shared by the
 // view test and the screenshot tool. The scripted provider answers from a `ModuleWorld`.
 
+#include "coding_controller.h"
 #include "module_samples.h"
 #include "quick_fixture.h"
 
@@ -38,7 +39,11 @@ inline bool recommended(QQuickItem *view)
                                   "speichert"));
     QMetaObject::invokeMethod(c, "recommend");
     return QTest::qWaitFor(
-        [c] { return c->property("phase").toString() == QStringLiteral("recommend"); }, 20000);
+        [c] {
+            return c->property("phase").value<CodingController::Phase>() ==
+                   CodingController::Phase::Recommend;
+        },
+        20000);
 }
 
 inline bool stepsIn(QQuickItem *view, const QString &language, int shown)
@@ -51,7 +56,7 @@ inline bool stepsIn(QQuickItem *view, const QString &language, int shown)
         return false;
     for (int i = 1; i < shown; ++i)
         QMetaObject::invokeMethod(c, "confirmStep");
-    return c->property("phase").toString() == QStringLiteral("steps");
+    return c->property("phase").value<CodingController::Phase>() == CodingController::Phase::Steps;
 }
 
 inline bool evaluatedOn(QQuickItem *view, int tab)

@@ -8,6 +8,7 @@
 #include "../support/scripted_provider.h"
 #include "app_theme.h"
 #include "learner_history.h"
+#include "profile_controller.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
@@ -53,9 +54,14 @@ QString page(const QString &type, const QString &extra = {})
     return viewItem(type, u"focus: true; "_s + extra);
 }
 
-void invoke(QObject *c, const char *method, const QString &argument)
+void showSection(QObject *c, ProfileController::Section section)
 {
-    QMetaObject::invokeMethod(c, method, Q_ARG(QString, argument));
+    QMetaObject::invokeMethod(c, "open", Q_ARG(ProfileController::Section, section));
+}
+
+void showDialog(QObject *c, ProfileController::Dialog dialog)
+{
+    QMetaObject::invokeMethod(c, "openDialog", Q_ARG(ProfileController::Dialog, dialog));
 }
 
 } // namespace
@@ -110,30 +116,30 @@ int main(int argc, char *argv[])
         scene(u"profile-on-top-narrow"_s, page(u"ProfilePage"_s, u"showBack: true"_s),
               QSize(420, 900)),
         scene(u"profile-account"_s, page(u"ProfilePage"_s), wide,
-              [](QObject *c) { invoke(c, "open", u"account"_s); }),
+              [](QObject *c) { showSection(c, ProfileController::Section::Account); }),
         scene(u"profile-goal"_s, page(u"ProfilePage"_s), wide,
-              [](QObject *c) { invoke(c, "open", u"goal"_s); }),
+              [](QObject *c) { showSection(c, ProfileController::Section::Goal); }),
         scene(u"profile-design"_s, page(u"ProfilePage"_s), wide,
-              [](QObject *c) { invoke(c, "open", u"design"_s); }),
+              [](QObject *c) { showSection(c, ProfileController::Section::Design); }),
         scene(u"profile-security"_s, page(u"ProfilePage"_s), wide,
-              [](QObject *c) { invoke(c, "open", u"security"_s); }),
+              [](QObject *c) { showSection(c, ProfileController::Section::Security); }),
         scene(u"dialog-name"_s, page(u"ProfilePage"_s), wide,
               [](QObject *c) {
-                  invoke(c, "open", u"account"_s);
-                  invoke(c, "openDialog", u"name"_s);
+                  showSection(c, ProfileController::Section::Account);
+                  showDialog(c, ProfileController::Dialog::Name);
               }),
         scene(u"dialog-password-error"_s, page(u"ProfilePage"_s), wide,
               [](QObject *c) {
-                  invoke(c, "open", u"security"_s);
-                  invoke(c, "openDialog", u"password"_s);
+                  showSection(c, ProfileController::Section::Security);
+                  showDialog(c, ProfileController::Dialog::Password);
                   QMetaObject::invokeMethod(c, "changePassword", Q_ARG(QString, u"falsch"_s),
                                             Q_ARG(QString, u"neu-123456"_s));
                   (void)QTest::qWaitFor([c] { return !c->property("busy").toBool(); }, 10000);
               }),
         scene(u"dialog-delete"_s, page(u"ProfilePage"_s), wide,
               [](QObject *c) {
-                  invoke(c, "open", u"security"_s);
-                  invoke(c, "openDialog", u"delete"_s);
+                  showSection(c, ProfileController::Section::Security);
+                  showDialog(c, ProfileController::Dialog::Delete);
               }),
         scene(u"devices"_s, page(u"DevicesPage"_s), wide,
               [](QObject *c) {

@@ -9,6 +9,7 @@
 // Run it on a display, e.g. xvfb-run -a -s "-screen 0 1280x900x24" morvik-setup-shots.
 #include "app_theme.h"
 #include "quick_fixture.h"
+#include "setup_answer.h"
 #include "setup_world.h"
 #include "state_over_backend.h"
 
@@ -129,7 +130,8 @@ int main(int argc, char *argv[])
             return false;
         QObject *c = objectProperty(view, "controller");
         QMetaObject::invokeMethod(c, "answerInstalled", Q_ARG(bool, true));
-        QMetaObject::invokeMethod(c, "chooseExperience", Q_ARG(QString, u"etwas"_s));
+        QMetaObject::invokeMethod(c, "chooseExperience",
+                                  Q_ARG(SetupAnswer::Experience, SetupAnswer::Experience::Some));
         c->setProperty("experienceDetail", u"Blueprints für Türen und Lichter"_s);
         QMetaObject::invokeMethod(c, "toggleArea", Q_ARG(int, 3));
         return true;
@@ -162,7 +164,7 @@ int main(int argc, char *argv[])
         QObject *c = objectProperty(view, "controller");
         c->setProperty("program", u"__custom__"_s);
         c->setProperty("ownProgram", u"Krita"_s);
-        c->setProperty("size", u"klein"_s);
+        c->setProperty("size", QVariant::fromValue(SetupAnswer::Size::Small));
         // A blueprint that is no object: the page says so in the learner's words.
         QMetaObject::invokeMethod(c, "create");
         return QTest::qWaitFor([c] { return !c->property("error").toString().isEmpty(); }, 30000);

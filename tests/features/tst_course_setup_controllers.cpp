@@ -182,43 +182,53 @@ private slots:
         QVERIFY(!c->error().isEmpty());
         QVERIFY(!c->error().contains(u"OrchestraException"_s));
         QCOMPARE(c->error() == strings().t(u"errorGeneric"_s), generic);
+        QCOMPARE(c->view(), ProgramSetupController::View::Failed);
 
         SetupWorld mended;
         mended.course.areas[u"Fotografie"_s] = {u"Licht"_s, u"Blende"_s};
         useWorld(mended);
+        QList<ProgramSetupController::View> views;
+        connect(c.get(), &ProgramSetupController::viewChanged, c.get(),
+                [&views, &c] { views.append(c->view()); });
         run(c->loadAsync());
         QVERIFY(c->error().isEmpty());
         QVERIFY(!c->loading());
         QCOMPARE(c->areas()->count(), 2);
+        QCOMPARE(views,
+                 (QList<ProgramSetupController::View>{ProgramSetupController::View::Loading,
+                                                      ProgramSetupController::View::Picking}));
     }
 
     void learnerContextReachesTheBuild_data()
     {
         QTest::addColumn<QVariant>("installed");
-        QTest::addColumn<QString>("experience");
+        QTest::addColumn<SetupAnswer::Experience>("experience");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("photo");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unanswered, none") << QVariant() << u"keine"_s << QString() << QString()
-                                          << u"Vorerfahrung des Nutzers: keine Vorerfahrung."_s;
+        using Experience = SetupAnswer::Experience;
+        QTest::newRow("unanswered, none")
+            << QVariant() << Experience::None << QString() << QString()
+            << u"Vorerfahrung des Nutzers: keine Vorerfahrung."_s;
         QTest::newRow("none drops the detail typed before")
-            << QVariant(true) << u"keine"_s << u"Ebenen"_s << QString()
+            << QVariant(true) << Experience::None << u"Ebenen"_s << QString()
             << u"Der Nutzer hat Blender bereits installiert/geöffnet. Vorerfahrung des Nutzers: "
                u"keine Vorerfahrung."_s;
         QTest::newRow("some, with detail and a photo")
-            << QVariant(false) << u"etwas"_s << u"  Ebenen, Masken "_s << u" Ein Bildschirm "_s
+            << QVariant(false) << Experience::Some << u"  Ebenen, Masken "_s
+            << u" Ein Bildschirm "_s
             << u"Der Nutzer hat Blender NOCH NICHT installiert – plane einen "
                u"Installations-/Setup-Block ein. Vorerfahrung des Nutzers: etwas Vorerfahrung. "
                u"Er kennt sich schon aus mit: Ebenen, Masken. Der Nutzer hat ein Bild "
                u"mitgeschickt; darauf ist zu sehen: Ein Bildschirm"_s;
-        QTest::newRow("lots") << QVariant() << u"viel"_s << QString() << QString()
+        QTest::newRow("lots") << QVariant() << Experience::Lots << QString() << QString()
                               << u"Vorerfahrung des Nutzers: viel Vorerfahrung."_s;
     }
 
     void learnerContextReachesTheBuild()
     {
         QFETCH(QVariant, installed);
-        QFETCH(QString, experience);
+        QFETCH(SetupAnswer::Experience, experience);
         QFETCH(QString, detail);
         QFETCH(QString, photo);
         QFETCH(QString, expected);
@@ -231,8 +241,8 @@ private slots:
         c->setTopic(u"blender"_s);
         c->setContext(photo);
         run(c->loadAsync());
-        // The detail is typed while "etwas" is chosen, then the experience is set.
-        c->chooseExperience(u"etwas"_s);
+        // The detail is typed while some experience is chosen, then the experience is set.
+        c->chooseExperience(SetupAnswer::Experience::Some);
         c->setExperienceDetail(detail);
         c->chooseExperience(experience);
         if (installed.isValid())
@@ -240,7 +250,7 @@ private slots:
         QCOMPARE(c->learnerContext(), expected);
 
         QSignalSpy ready(c.get(), &ProgramSetupController::projectReady);
-        c->chooseDepth(u"basic"_s);
+        c->chooseDepth(SetupAnswer::Depth::Basics);
         c->createPlan();
         QVERIFY(ready.wait(20000));
         const QList<ProviderRequest> lists = requestsOf(CourseCall::blocks);
@@ -259,10 +269,10 @@ private slots:
         c->toggleArea(0);
         c->toggleArea(2);
         QCOMPARE(c->selectedCount(), 1);
-        c->chooseDepth(u"basic"_s);
+        c->chooseDepth(SetupAnswer::Depth::Basics);
         QCOMPARE(c->selectedCount(), 1);
-        c->chooseDepth(u"komplett"_s);
-        QCOMPARE(c->depth(), u"komplett"_s);
+        c->chooseDepth(SetupAnswer::Depth::Complete);
+        QCOMPARE(c->depth(), SetupAnswer::Depth::Complete);
         QCOMPARE(c->selectedCount(), 3);
 
         c->selectNone();
@@ -295,6 +305,7 @@ private slots:
         world.course.kinds[u"Fotografie"_s] = u"general"_s;
         useWorld(world);
         const auto c = planned(u"Fotografie"_s);
+        QCOMPARE(c->view(), ProgramSetupController::View::Picking);
         QSignalSpy ready(c.get(), &ProgramSetupController::projectReady);
         QSignalSpy notices(state()->notices(), &Notices::notice);
 
@@ -306,6 +317,7 @@ private slots:
             QVERIFY(!c->choosing());
         }
         QVERIFY(c->building());
+        QCOMPARE(c->view(), ProgramSetupController::View::Building);
         QVERIFY(ready.wait(20000));
 
         const QList<Project> kept = stored();
@@ -354,7 +366,7 @@ private slots:
         useWorld(world);
         const auto c = planned(u"Fotografie"_s);
         QSignalSpy ready(c.get(), &ProgramSetupController::projectReady);
-        c->chooseDepth(u"basic"_s);
+        c->chooseDepth(SetupAnswer::Depth::Basics);
         c->createPlan();
         QVERIFY(c->building());
         QTRY_VERIFY_WITH_TIMEOUT(!c->building(), 20000);
@@ -441,6 +453,45 @@ private slots:
             u"sehen: ein dunkler Flur)\nProgramm: "_s));
         QCOMPARE(request.user().contains(u"vom Modell wählen lassen"_s),
                  program == u"__custom__"_s && ownProgram.trimmed().isEmpty());
+    }
+
+    // The chosen experience and size reach the AI as the words the blueprint task has always
+    // had.
+    void theAnswersReachTheBlueprint_data()
+    {
+        using Experience = SetupAnswer::Experience;
+        using Size = SetupAnswer::Size;
+        QTest::addColumn<Experience>("experience");
+        QTest::addColumn<Size>("size");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("none, small")
+            << Experience::None << Size::Small << u"\nErfahrung: keine\nUmfang: klein"_s;
+        QTest::newRow("some, medium")
+            << Experience::Some << Size::Medium << u"\nErfahrung: etwas\nUmfang: mittel"_s;
+        QTest::newRow("lots, large")
+            << Experience::Lots << Size::Large << u"\nErfahrung: viel\nUmfang: gross"_s;
+    }
+    void theAnswersReachTheBlueprint()
+    {
+        QFETCH(SetupAnswer::Experience, experience);
+        QFETCH(SetupAnswer::Size, size);
+        QFETCH(QString, lines);
+        SetupWorld world;
+        world.blueprint = uR"({"title": "Flucht", "milestones": [{"title": "Anlegen"}]})"_s;
+        useWorld(world);
+        BuildSetupController c;
+        giveParts(c, *state());
+        c.setTopic(u"Horror-Spiel"_s);
+        c.setExperience(SetupAnswer::Experience::Lots);
+        c.setExperience(experience);
+        c.setSize(SetupAnswer::Size::Large);
+        c.setSize(size);
+        QCOMPARE(c.experience(), experience);
+        QCOMPARE(c.size(), size);
+        QSignalSpy ready(&c, &BuildSetupController::projectReady);
+        c.create();
+        QVERIFY(ready.wait(20000));
+        QVERIFY(m_provider.requests().first().user().endsWith(lines));
     }
 
     void aBlueprintWithoutMilestonesStoresNothing_data()

@@ -236,7 +236,10 @@ private slots:
 
         press(findAnywhere(window.get(), u"installedNo"_s), QAccessible::Button);
         QCOMPARE(controller->property("installed"), QVariant(false));
+        QVERIFY(findAnywhere(window.get(), u"depth-komplett"_s)->property("selected").toBool());
+        QVERIFY(!findAnywhere(window.get(), u"experienceDetail"_s)->isVisible());
         press(findAnywhere(window.get(), u"experience-etwas"_s), QAccessible::Button);
+        QVERIFY(findAnywhere(window.get(), u"experience-etwas"_s)->property("selected").toBool());
         QVERIFY(findAnywhere(window.get(), u"experienceDetail"_s)->isVisible());
 
         press(findAnywhere(window.get(), u"createPlan"_s), QAccessible::Button);

@@ -63,7 +63,7 @@ class TestModules : public QObject
         giveParts(coding, *state());
         coding.setDescription(description);
         coding.recommend();
-        QTRY_COMPARE_WITH_TIMEOUT(coding.phase(), u"recommend"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(coding.phase(), CodingController::Phase::Recommend, 10000);
         QVERIFY(!coding.busy());
     }
 
@@ -155,7 +155,7 @@ private slots:
         coding.buildSteps(u"Python"_s);
         QVERIFY(coding.busy());
         QTRY_VERIFY_WITH_TIMEOUT(!coding.busy(), 20000);
-        QCOMPARE(coding.phase(), u"steps"_s);
+        QCOMPARE(coding.phase(), CodingController::Phase::Steps);
         QCOMPARE(coding.steps()->count(), count);
         QCOMPARE(written(*coding.steps()), QStringList(count, u"code"_s));
 
@@ -267,7 +267,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!coding.busy(), 10000);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), u"Kein Gerüst erhalten"_s);
-        QCOMPARE(coding.phase(), u"recommend"_s);
+        QCOMPARE(coding.phase(), CodingController::Phase::Recommend);
         QCOMPARE(coding.languageField(), u"Kotlin"_s);
         QVERIFY(callsOf(m_provider.requests(), ModuleCall::step).isEmpty());
     }
@@ -283,7 +283,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!coding.busy(), 10000);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), state()->texts()->t(u"errorGeneric"_s));
-        QCOMPARE(coding.phase(), u"describe"_s);
+        QCOMPARE(coding.phase(), CodingController::Phase::Describe);
         QCOMPARE(coding.description(), u"Ein Spiel"_s);
         QVERIFY(coding.canRecommend());
     }

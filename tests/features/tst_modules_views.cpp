@@ -111,6 +111,10 @@ private slots:
         QVERIFY(coding);
         QQuickItem *codingView = view(coding.get());
         QVERIFY(steps.prepare(coding.get(), codingView));
+        // Only the steps phase's part of the page shows.
+        QVERIFY(find(codingView, u"projectLine"_s)->isVisible());
+        QVERIFY(!find(codingView, u"recommendation"_s)->isVisible());
+        QVERIFY(!find(codingView, u"recommend"_s)->isVisible());
         QVERIFY(find(codingView, u"step0"_s)->isVisible());
         QVERIFY(find(codingView, u"step1"_s)->isVisible());
         QVERIFY(!find(codingView, u"step2"_s)->isVisible());

@@ -135,20 +135,21 @@ private slots:
     void theRowsOpenViewsAndPages_data()
     {
         QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<ProfileController::Section>("section");
         QTest::addColumn<QString>("page");
-        QTest::newRow("account") << u"account"_s << u"account"_s << QString();
-        QTest::newRow("goal") << u"goal"_s << u"goal"_s << QString();
-        QTest::newRow("design") << u"design"_s << u"design"_s << QString();
-        QTest::newRow("security") << u"security"_s << u"security"_s << QString();
-        QTest::newRow("devices") << u"devices"_s << QString() << u"devices"_s;
-        QTest::newRow("support") << u"support"_s << QString() << u"support"_s;
-        QTest::newRow("legal") << u"legal"_s << QString() << u"legal"_s;
+        using Section = ProfileController::Section;
+        QTest::newRow("account") << u"account"_s << Section::Account << QString();
+        QTest::newRow("goal") << u"goal"_s << Section::Goal << QString();
+        QTest::newRow("design") << u"design"_s << Section::Design << QString();
+        QTest::newRow("security") << u"security"_s << Section::Security << QString();
+        QTest::newRow("devices") << u"devices"_s << Section::List << u"devices"_s;
+        QTest::newRow("support") << u"support"_s << Section::List << u"support"_s;
+        QTest::newRow("legal") << u"legal"_s << Section::List << u"legal"_s;
     }
     void theRowsOpenViewsAndPages()
     {
         QFETCH(QString, row);
-        QFETCH(QString, section);
+        QFETCH(ProfileController::Section, section);
         QFETCH(QString, page);
         Learner l = learner(u"de"_s);
         QVERIFY(l.controller);
@@ -168,7 +169,7 @@ private slots:
         if (!page.isEmpty())
             QCOMPARE(pages.first().first().toString(), page);
         l.controller->back();
-        QCOMPARE(l.controller->section(), QString());
+        QCOMPARE(l.controller->section(), ProfileController::Section::List);
     }
 
     void theGoalPickerWritesTheGoal_data()
@@ -267,12 +268,12 @@ private slots:
         QFETCH(QString, stored);
         Learner l = learner();
         QVERIFY(l.controller);
-        l.controller->openDialog(u"name"_s);
-        QCOMPARE(l.controller->dialog(), u"name"_s);
+        l.controller->openDialog(ProfileController::Dialog::Name);
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::Name);
         const QJsonObject before = profileRow(l);
         QSignalSpy changes(l.state()->learner(), &LearnerState::profileChanged);
         run(l.controller->saveNameAsync(typed));
-        QCOMPARE(l.controller->dialog(), QString()); // closed either way
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::None); // closed either way
         QCOMPARE(l.state()->learner()->profile()->name(), stored);
         if (stored.isEmpty()) {
             QCOMPARE(changes.size(), 0);
@@ -295,16 +296,16 @@ private slots:
         QFETCH(QString, wrongMessage);
         Learner l = learner(lang);
         QVERIFY(l.controller);
-        l.controller->openDialog(u"password"_s);
+        l.controller->openDialog(ProfileController::Dialog::Password);
 
         run(l.controller->changePasswordAsync(u"not-my-password"_s, u"new-secret-2"_s));
-        QCOMPARE(l.controller->dialog(), u"password"_s); // stays open
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::Password); // stays open
         QCOMPARE(l.controller->dialogError(), wrongMessage);
         QVERIFY(!l.controller->busy());
         QCOMPARE(passwordGrant(l.email, u"new-secret-2"_s), 400);
 
         run(l.controller->changePasswordAsync(u"secret-1"_s, u"new-secret-2"_s));
-        QCOMPARE(l.controller->dialog(), QString());
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::None);
         QCOMPARE(l.controller->dialogError(), QString());
         QCOMPARE(passwordGrant(l.email, u"new-secret-2"_s), 200);
         QCOMPARE(passwordGrant(l.email, u"secret-1"_s), 400);
@@ -319,9 +320,9 @@ private slots:
         QTRY_COMPARE(rows(l, u"user_devices"_s, u"user_id=eq."_s + l.uid()).size(), 1);
         const QMap<QString, int> before = storedRows(m_backend->dataDir(), l.uid());
 
-        l.controller->openDialog(u"delete"_s);
+        l.controller->openDialog(ProfileController::Dialog::Delete);
         run(l.controller->deleteAccountAsync(u"wrong-password"_s));
-        QCOMPARE(l.controller->dialog(), u"delete"_s);
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::Delete);
         QCOMPARE(l.controller->dialogError(), u"E-Mail oder Passwort ist falsch."_s);
         QCOMPARE(storedRows(m_backend->dataDir(), l.uid()), before);
         QCOMPARE(before.value(u"user_items"_s), 1);
@@ -352,10 +353,10 @@ private slots:
         const QMap<QString, int> otherBefore = storedRows(m_backend->dataDir(), other.uid());
         const QString token = l.session->accessToken();
 
-        l.controller->openDialog(u"delete"_s);
+        l.controller->openDialog(ProfileController::Dialog::Delete);
         run(l.controller->deleteAccountAsync(u"secret-1"_s));
         QCOMPARE(l.controller->dialogError(), QString());
-        QCOMPARE(l.controller->dialog(), QString());
+        QCOMPARE(l.controller->dialog(), ProfileController::Dialog::None);
         QVERIFY(l.session->waitFor(AppState::Screen::Login));
         QVERIFY(!l.state()->learner()->hasProfile());
 

@@ -1,5 +1,6 @@
 #include "app_theme.h"
 #include "learner_history.h"
+#include "profile_controller.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
@@ -15,6 +16,21 @@ Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
 Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The detail view a scene is named after.
+ProfileController::Section sectionNamed(const QString &name)
+{
+    using Section = ProfileController::Section;
+    static const QHash<QString, Section> sections{{u"account"_s, Section::Account},
+                                                  {u"goal"_s, Section::Goal},
+                                                  {u"design"_s, Section::Design},
+                                                  {u"security"_s, Section::Security}};
+    return sections.value(name, Section::List);
+}
+
+} // namespace
 
 // The profile page with each detail view and dialog, the devices, support and legal pages and a
 // legal document, with a real application state over a started backend: they load and paint
@@ -143,16 +159,19 @@ private slots:
             QVERIFY(objectProperty(controller, "devices")->property("count").toInt() >= 1);
         }
         if (section == u"dialogs"_s) {
-            for (const char *dialog : {"name", "password", "delete"}) {
+            for (const auto dialog :
+                 {ProfileController::Dialog::Name, ProfileController::Dialog::Password,
+                  ProfileController::Dialog::Delete}) {
                 QMetaObject::invokeMethod(controller, "openDialog",
-                                          Q_ARG(QString, QString::fromLatin1(dialog)));
+                                          Q_ARG(ProfileController::Dialog, dialog));
                 QTRY_VERIFY(findAnywhere(window.get(), u"cancel"_s));
                 QVERIFY(paints(window.get()));
                 QMetaObject::invokeMethod(controller, "closeDialog");
             }
         } else if (!section.isEmpty() && section != u"list"_s && section != u"on top"_s) {
-            QMetaObject::invokeMethod(controller, "open", Q_ARG(QString, section));
-            QCOMPARE(controller->property("section").toString(), section);
+            const auto shown = sectionNamed(section);
+            QMetaObject::invokeMethod(controller, "open", Q_ARG(ProfileController::Section, shown));
+            QCOMPARE(controller->property("section").value<ProfileController::Section>(), shown);
         }
         QVERIFY(paints(window.get()));
         AppTheme::use(!light); // and again after a palette switch
@@ -241,19 +260,25 @@ private slots:
         QObject *controller = controllerOf(view(window.get()));
 
         // Escape closes without saving.
-        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"name"_s));
+        QMetaObject::invokeMethod(
+            controller, "openDialog",
+            Q_ARG(ProfileController::Dialog, ProfileController::Dialog::Name));
         QTRY_COMPARE(focusedName(window.get()), u"nameField"_s);
         QTest::keyClick(window.get(), Qt::Key_Escape);
-        QTRY_COMPARE(controller->property("dialog").toString(), QString());
+        QTRY_COMPARE(controller->property("dialog").value<ProfileController::Dialog>(),
+                     ProfileController::Dialog::None);
 
         // Enter saves the typed name.
-        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"name"_s));
+        QMetaObject::invokeMethod(
+            controller, "openDialog",
+            Q_ARG(ProfileController::Dialog, ProfileController::Dialog::Name));
         QTRY_COMPARE(focusedName(window.get()), u"nameField"_s);
         QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
         for (const char c : {'G', 'r', 'a', 'c', 'e'})
             QTest::keyClick(window.get(), c);
         QTest::keyClick(window.get(), Qt::Key_Return);
-        QCOMPARE(controller->property("dialog").toString(), QString());
+        QCOMPARE(controller->property("dialog").value<ProfileController::Dialog>(),
+                 ProfileController::Dialog::None);
         QTRY_COMPARE(m_session->state->learner()->profile()->name(), u"Grace"_s);
         QTRY_COMPARE(controller->property("displayName").toString(), u"Grace"_s);
         QVERIFY(noWarnings());
@@ -266,7 +291,9 @@ private slots:
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QObject *controller = controllerOf(view(window.get()));
-        QMetaObject::invokeMethod(controller, "openDialog", Q_ARG(QString, u"password"_s));
+        QMetaObject::invokeMethod(
+            controller, "openDialog",
+            Q_ARG(ProfileController::Dialog, ProfileController::Dialog::Password));
         QTRY_COMPARE(focusedName(window.get()), u"currentPassword"_s);
         for (const QString &next :
              {u"newPassword"_s, u"cancel"_s, u"save"_s, u"currentPassword"_s}) {
@@ -276,9 +303,11 @@ private slots:
         // Enter in the first field moves on rather than sending half a form.
         QTest::keyClick(window.get(), Qt::Key_Return);
         QCOMPARE(focusedName(window.get()), u"newPassword"_s);
-        QCOMPARE(controller->property("dialog").toString(), u"password"_s);
+        QCOMPARE(controller->property("dialog").value<ProfileController::Dialog>(),
+                 ProfileController::Dialog::Password);
         QTest::keyClick(window.get(), Qt::Key_Escape);
-        QTRY_COMPARE(controller->property("dialog").toString(), QString());
+        QTRY_COMPARE(controller->property("dialog").value<ProfileController::Dialog>(),
+                     ProfileController::Dialog::None);
         QVERIFY(noWarnings());
     }
 };

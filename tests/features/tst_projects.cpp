@@ -5,6 +5,7 @@
 #include "projects_controller.h"
 #include "state_over_backend.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -52,6 +53,35 @@ QString pictureFile(const QTemporaryDir &dir, const QString &name, int width, in
     image.save(path, "PNG");
     return path;
 }
+
+// What a model tells its views, one line per signal ("insert 0..0", "change 2", "reset").
+class Journal : public QObject
+{
+public:
+    QStringList lines;
+
+    explicit Journal(QAbstractItemModel &model)
+    {
+        connect(&model, &QAbstractItemModel::modelReset, this,
+                [this] { lines.append(u"reset"_s); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    lines.append(u"insert %1..%2"_s.arg(first).arg(last));
+                });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) {
+                    lines.append(u"remove %1..%2"_s.arg(first).arg(last));
+                });
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
+                    lines.append(u"move %1>%2"_s.arg(first).arg(to));
+                });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &) {
+                    lines.append(u"change %1"_s.arg(from.row()));
+                });
+    }
+};
 
 QString rowsKinds(const RowListModel &rows)
 {
@@ -312,6 +342,35 @@ private slots:
         QCOMPARE(stored.size(), 1);
     }
 
+    // A course that is added, saved or deleted changes its own card and no other.
+    void theCardsChangeOneByOne()
+    {
+        newLearner();
+        run(state()->learner()->updateProfile({.name = u"Lena"_s, .language = u"de"_s}));
+        ProjectsController projects;
+        giveParts(projects, *state());
+        const auto first = store(courseOf(u"general"_s, 4, 0));
+        const auto second = store(courseOf(u"language"_s, 4, 0));
+        QAbstractItemModelTester tester(projects.projects(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Journal journal(*projects.projects());
+
+        first->nodes[0].done = true;
+        run(state()->courses()->save(first));
+        QCOMPARE(journal.lines, QStringList{u"change 1"_s});
+        QCOMPARE(projects.projects()->get(1).value(u"percent"_s).toString(), u"25%"_s);
+
+        const auto third = store(courseOf(u"program"_s, 2, 0));
+        QCOMPARE(journal.lines, (QStringList{u"change 1"_s, u"insert 0..0"_s}));
+        QCOMPARE(projects.projects()->get(0).value(u"projectId"_s).toString(), third->id);
+
+        projects.askDelete(second->id);
+        run(projects.confirmDeleteAsync());
+        QCOMPARE(journal.lines, (QStringList{u"change 1"_s, u"insert 0..0"_s, u"remove 1..1"_s}));
+        QCOMPARE(projects.projectCount(), 2);
+        QCOMPARE(projects.projects()->get(1).value(u"projectId"_s).toString(), first->id);
+    }
+
     void aFailedLoadSaysSo()
     {
         // A client whose backend is gone: the list is empty because nothing could be read.
@@ -385,6 +444,40 @@ private slots:
         QCOMPARE(page.vocab()->get(0).value(u"term"_s).toString(), u"die Zeit"_s);
         QCOMPARE(page.progressText(), u"3 / 5 Blöcke"_s);
         QVERIFY(page.rows()->get(8).value(u"isCurrent"_s).toBool());
+    }
+
+    // The map redraws only for its own course, and then only the rows that differ: the
+    // block marked done, the next one, and their folder.
+    void theMapFollowsOnlyItsCourse()
+    {
+        newLearner();
+        run(state()->learner()->updateProfile({.name = u"Lena"_s, .language = u"de"_s}));
+        const auto project = store(
+            courseOf(u"general"_s, 4, 1, {u"Licht"_s, u"Licht"_s, u"Technik"_s, u"Technik"_s}));
+        const auto other = store(courseOf(u"general"_s, 3, 0));
+        ProjectPageController page;
+        giveParts(page, *state());
+        page.setProjectId(project->id);
+        QCOMPARE(rowsKinds(*page.rows()), u"ce gr no no gr no no"_s);
+        QAbstractItemModelTester tester(page.rows(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Journal journal(*page.rows());
+        QSignalSpy redrawn(&page, &ProjectPageController::projectChanged);
+
+        other->nodes[0].done = true;
+        run(state()->courses()->save(other));
+        QCOMPARE(redrawn.size(), 0);
+
+        run(state()->courses()->completeNode(project, u"n1"_s));
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(journal.lines, (QStringList{u"change 1"_s, u"change 3"_s, u"change 5"_s}));
+        QCOMPARE(page.rows()->get(1).value(u"counts"_s).toString(), u"2/2"_s);
+        QVERIFY(page.rows()->get(5).value(u"isCurrent"_s).toBool());
+
+        // A pending area built into the course adds its rows after the others.
+        project->nodes.append(nodeOf(4, u"Technik"_s));
+        run(state()->courses()->save(project));
+        QCOMPARE(journal.lines.mid(3), (QStringList{u"change 4"_s, u"insert 7..7"_s}));
     }
 
     void theBottomButtonFollowsTheCourse_data()

@@ -2,6 +2,7 @@
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
+#include <QPointer>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -139,6 +140,53 @@ private slots:
         QVERIFY(find(screen->contentItem(), u"doneWhen"_s)->isVisible());
         // The live guide is not part of the app yet: no button that would lead nowhere.
         QVERIFY(!find(screen->contentItem(), u"begin"_s)->isVisible());
+        QVERIFY(noWarnings());
+    }
+
+    // Saving one course changes its card in place: every card, and what it holds, stays.
+    void aSavedCourseKeepsEveryCard()
+    {
+        setLearnerLanguage(state(), u"de"_s);
+        auto projects = load(scene(u"projects"_s));
+        QVERIFY(projects);
+        QTRY_VERIFY(find(projects->contentItem(), u"project"_s));
+        const auto cards = [&projects] {
+            QList<QQuickItem *> found;
+            const auto items =
+                find(projects->contentItem(), u"project"_s)->parentItem()->childItems();
+            for (QQuickItem *item : items) {
+                if (item->objectName() == u"project"_s)
+                    found.append(item);
+            }
+            return found;
+        };
+        QTRY_COMPARE(cards().size(), 4);
+        QList<QPointer<QQuickItem>> before;
+        for (QQuickItem *card : cards())
+            before.append(card);
+        before.first()->setProperty("opacity", 0.5); // something only that card holds
+
+        std::shared_ptr<Project> course;
+        for (const auto &p : state().courses()->projects()) {
+            if (p->id == m_samples.language)
+                course = p;
+        }
+        QVERIFY(course);
+        const QString title = course->title;
+        course->title = title + u" (neu)"_s;
+        run(state().courses()->save(course));
+        const QList<QQuickItem *> after = cards();
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            QCOMPARE(after.at(i), before.at(i).get());
+        QCOMPARE(after.first()->property("opacity").toDouble(), 0.5);
+        QStringList titles;
+        for (QQuickItem *card : after)
+            titles.append(card->property("title").toString());
+        QVERIFY(titles.contains(title + u" (neu)"_s));
+
+        course->title = title;
+        run(state().courses()->save(course));
         QVERIFY(noWarnings());
     }
 };

@@ -17,8 +17,10 @@ void CourseStore::setOwner(const QString &userId)
     m_projects = {};
     m_loaded = false;
     m_loadFailed = false;
-    if (hadAny)
+    if (hadAny) {
+        emit projectsReset();
         emit projectsChanged();
+    }
 }
 
 int CourseStore::vocabCount() const
@@ -52,6 +54,7 @@ QCoro::Task<void> CourseStore::load()
     m_projects = loaded;
     m_loaded = true;
     m_loadFailed = failed;
+    emit projectsReset();
     emit projectsChanged();
 }
 
@@ -74,6 +77,7 @@ QCoro::Task<std::shared_ptr<Project>> CourseStore::add(Project project)
     stored->id = id;
     if (m_owner == uid) { // nobody else signed in meanwhile
         m_projects.prepend(stored);
+        emit projectAdded(id);
         emit projectsChanged();
     }
     co_return stored;
@@ -87,6 +91,7 @@ QCoro::Task<void> CourseStore::save(std::shared_ptr<Project> project)
     const QString id = project->id;
     const QJsonObject data = project->toData();
     co_await m_db.updateItem(id, data);
+    emit projectChanged(id);
     emit projectsChanged();
 }
 
@@ -95,9 +100,14 @@ QCoro::Task<void> CourseStore::remove(std::shared_ptr<Project> project)
     if (!project)
         co_return;
     const QString id = project->id;
-    m_projects.removeIf([&id, &project](const std::shared_ptr<Project> &p) {
-        return p == project || (!id.isEmpty() && p->id == id);
-    });
+    const qsizetype removed =
+        m_projects.removeIf([&id, &project](const std::shared_ptr<Project> &p) {
+            return p == project || (!id.isEmpty() && p->id == id);
+        });
+    if (removed > 0 && !id.isEmpty())
+        emit projectRemoved(id);
+    else if (removed > 0) // a course without id cannot be named
+        emit projectsReset();
     emit projectsChanged();
     if (!id.isEmpty())
         co_await m_db.deleteItem(id);

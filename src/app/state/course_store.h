@@ -11,7 +11,8 @@
 #include <memory>
 
 /// The learner's courses. Screens share the project objects and change them in place, then
-/// save them here.
+/// save them here. Every change is told as `projectsChanged` (for totals and flags), and also
+/// as what it was: one course added, changed or removed, or the whole list read anew.
 class CourseStore : public QObject
 {
     Q_OBJECT
@@ -54,7 +55,16 @@ public:
     QCoro::Task<void> completeNode(std::shared_ptr<Project> project, QString nodeId);
 
 signals:
+    /// Anything about the courses changed: the list, one course, `loaded` or `loadFailed`.
     void projectsChanged();
+    /// The list was replaced as a whole (read, or emptied for another learner).
+    void projectsReset();
+    /// A course was put into the list (first, by `add`).
+    void projectAdded(const QString &id);
+    /// A course in the list was saved with new contents.
+    void projectChanged(const QString &id);
+    /// A course was taken off the list.
+    void projectRemoved(const QString &id);
 
 private:
     FirestoreService &m_db;

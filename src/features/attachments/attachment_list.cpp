@@ -82,8 +82,10 @@ QCoro::Task<bool> AttachmentList::addPhotoAsync(QUrl file)
 
 void AttachmentList::append(Attachment attachment)
 {
+    const QVariantMap row{{u"name"_s, attachment.name}, {u"isImage"_s, attachment.isImage}};
     m_items.append(std::move(attachment));
-    setRows();
+    m_rows.append(row);
+    emit changed();
 }
 
 void AttachmentList::remove(int index)
@@ -91,7 +93,8 @@ void AttachmentList::remove(int index)
     if (index < 0 || index >= m_items.size())
         return;
     m_items.removeAt(index);
-    setRows();
+    m_rows.removeAt(index);
+    emit changed();
 }
 
 void AttachmentList::clear()
@@ -99,14 +102,6 @@ void AttachmentList::clear()
     if (m_items.isEmpty())
         return;
     m_items.clear();
-    setRows();
-}
-
-void AttachmentList::setRows()
-{
-    QList<QVariantMap> rows;
-    for (const Attachment &a : std::as_const(m_items))
-        rows.append({{u"name"_s, a.name}, {u"isImage"_s, a.isImage}});
-    m_rows.setRows(rows);
+    m_rows.clear();
     emit changed();
 }

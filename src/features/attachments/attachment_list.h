@@ -62,7 +62,6 @@ signals:
 private:
     QCoro::Task<QByteArray> read(QUrl file);
     void append(Attachment attachment);
-    void setRows();
 
     QList<Attachment> m_items;
     int m_reading = 0;

@@ -166,15 +166,15 @@ FocusScope {
 
                 Repeater {
                     model: [
-                        { value: "keine", key: "expNone" },
-                        { value: "etwas", key: "expSome" },
-                        { value: "viel", key: "expLots" }
+                        { value: SetupAnswer.None, key: "expNone", name: "keine" },
+                        { value: SetupAnswer.Some, key: "expSome", name: "etwas" },
+                        { value: SetupAnswer.Lots, key: "expLots", name: "viel" }
                     ]
 
                     ChoiceChip {
                         id: experienceChip
                         required property var modelData
-                        objectName: "experience-" + modelData.value
+                        objectName: "experience-" + modelData.name
                         text: Texts.t(modelData.key)
                         selected: controller.experience === modelData.value
                         onClicked: controller.experience = experienceChip.modelData.value
@@ -194,15 +194,15 @@ FocusScope {
 
                 Repeater {
                     model: [
-                        { value: "klein", key: "sizeSmall" },
-                        { value: "mittel", key: "sizeMedium" },
-                        { value: "gross", key: "sizeLarge" }
+                        { value: SetupAnswer.Small, key: "sizeSmall", name: "klein" },
+                        { value: SetupAnswer.Medium, key: "sizeMedium", name: "mittel" },
+                        { value: SetupAnswer.Large, key: "sizeLarge", name: "gross" }
                     ]
 
                     ChoiceChip {
                         id: sizeChip
                         required property var modelData
-                        objectName: "size-" + modelData.value
+                        objectName: "size-" + modelData.name
                         text: Texts.t(modelData.key)
                         selected: controller.size === modelData.value
                         onClicked: controller.size = sizeChip.modelData.value

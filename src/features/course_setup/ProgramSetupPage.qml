@@ -17,8 +17,7 @@ FocusScope {
     readonly property alias controller: controller
     readonly property int contentWidth: Math.min(Responsive.contentMaxWidth(root.width),
                                                  root.width - 40)
-    readonly property bool picking: !controller.building && controller.error.length === 0
-                                    && !controller.loading
+    readonly property bool picking: controller.view === ProgramSetupController.Picking
 
     ProgramSetupController {
         id: controller
@@ -60,7 +59,7 @@ FocusScope {
             objectName: "buildingView"
             anchors.centerIn: parent
             width: Math.min(root.contentWidth, 460)
-            visible: controller.building
+            visible: controller.view === ProgramSetupController.Building
             spacing: 22
 
             MorphingLoader {
@@ -85,7 +84,7 @@ FocusScope {
             objectName: "errorView"
             anchors.centerIn: parent
             width: Math.min(root.contentWidth, 520)
-            visible: !controller.building && controller.error.length > 0
+            visible: controller.view === ProgramSetupController.Failed
             text: controller.error
             retryText: Texts.t("retryButton")
             retryAction: () => controller.load()
@@ -95,7 +94,7 @@ FocusScope {
             objectName: "loadingView"
             anchors.centerIn: parent
             width: Math.min(root.contentWidth, 420)
-            visible: !controller.building && controller.error.length === 0 && controller.loading
+            visible: controller.view === ProgramSetupController.Loading
             text: Texts.t("collectingAreasStatus")
         }
 
@@ -219,15 +218,15 @@ FocusScope {
 
                         Repeater {
                             model: [
-                                { value: "keine", key: "expNone" },
-                                { value: "etwas", key: "expSome" },
-                                { value: "viel", key: "expLots" }
+                                { value: SetupAnswer.None, key: "expNone", name: "keine" },
+                                { value: SetupAnswer.Some, key: "expSome", name: "etwas" },
+                                { value: SetupAnswer.Lots, key: "expLots", name: "viel" }
                             ]
 
                             ChoiceChip {
                                 id: experienceChip
                                 required property var modelData
-                                objectName: "experience-" + modelData.value
+                                objectName: "experience-" + modelData.name
                                 text: Texts.t(modelData.key)
                                 selected: controller.experience === modelData.value
                                 onClicked: controller.chooseExperience(experienceChip.modelData.value)
@@ -237,7 +236,7 @@ FocusScope {
                     AppTextField {
                         objectName: "experienceDetail"
                         Layout.fillWidth: true
-                        visible: controller.experience !== "keine"
+                        visible: controller.experience !== SetupAnswer.None
                         placeholderText: Texts.t("expDetailHint")
                         text: controller.experienceDetail
                         onTextEdited: controller.experienceDetail = text
@@ -256,21 +255,21 @@ FocusScope {
                         ChoiceChip {
                             objectName: "depth-basic"
                             text: Texts.t("depthBasics")
-                            selected: controller.depth === "basic"
-                            onClicked: controller.chooseDepth("basic")
+                            selected: controller.depth === SetupAnswer.Basics
+                            onClicked: controller.chooseDepth(SetupAnswer.Basics)
                         }
                         ChoiceChip {
                             objectName: "depth-komplett"
                             text: Texts.t("depthComplete")
-                            selected: controller.depth === "komplett"
-                            onClicked: controller.chooseDepth("komplett")
+                            selected: controller.depth === SetupAnswer.Complete
+                            onClicked: controller.chooseDepth(SetupAnswer.Complete)
                         }
                     }
                     AppText {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
-                        text: controller.depth === "basic" ? Texts.t("depthBasicsHint")
-                                                           : Texts.t("depthCompleteHint")
+                        text: controller.depth === SetupAnswer.Basics ? Texts.t("depthBasicsHint")
+                                                                      : Texts.t("depthCompleteHint")
                         color: AppColors.textMuted
                         font.pixelSize: 13
                     }

@@ -85,18 +85,17 @@ QStringList BuildSetupController::programs() const
     return {u"Unreal Engine 5"_s, u"Blender"_s, u"Godot"_s, u"Unity"_s, u"Photoshop"_s};
 }
 
-void BuildSetupController::setExperience(const QString &experience)
+void BuildSetupController::setExperience(SetupAnswer::Experience experience)
 {
-    if (m_experience == experience ||
-        (experience != u"keine"_s && experience != u"etwas"_s && experience != u"viel"_s))
+    if (m_experience == experience || !SetupAnswer::isKnown(experience))
         return;
     m_experience = experience;
     emit experienceChanged();
 }
 
-void BuildSetupController::setSize(const QString &size)
+void BuildSetupController::setSize(SetupAnswer::Size size)
 {
-    if (m_size == size || (size != u"klein"_s && size != u"mittel"_s && size != u"gross"_s))
+    if (m_size == size || !SetupAnswer::isKnown(size))
         return;
     m_size = size;
     emit sizeChanged();
@@ -153,10 +152,10 @@ QCoro::Task<void> BuildSetupController::createAsync()
     const QPointer<Notices> notices = m_notices;
     const AppStrings texts = strings();
     const UserProfile learner = *profile;
-    const QString experience = m_experience;
+    const QString experience = SetupAnswer::storedWord(m_experience);
     const QString sent = ideaSent();
     const QString program = programName();
-    const QString size = m_size;
+    const QString size = SetupAnswer::storedWord(m_size);
 
     setError({});
     m_status = texts.t(u"buildStatusDesigning"_s);

@@ -5,6 +5,7 @@
 #include "notices.h"
 #include "orchestra_service.h"
 #include "page_controller.h"
+#include "setup_answer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,10 +35,9 @@ class BuildSetupController : public PageController
     Q_PROPERTY(QString program READ program WRITE setProgram NOTIFY programChanged)
     Q_PROPERTY(QString ownProgram READ ownProgram WRITE setOwnProgram NOTIFY programChanged)
     Q_PROPERTY(QStringList programs READ programs CONSTANT)
-    /// "keine", "etwas" or "viel".
-    Q_PROPERTY(QString experience READ experience WRITE setExperience NOTIFY experienceChanged)
-    /// "klein", "mittel" or "gross".
-    Q_PROPERTY(QString size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(SetupAnswer::Experience experience READ experience WRITE setExperience NOTIFY
+                   experienceChanged)
+    Q_PROPERTY(SetupAnswer::Size size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -68,10 +68,10 @@ public:
     QString ownProgram() const { return m_ownProgram; }
     void setOwnProgram(const QString &program);
     QStringList programs() const;
-    QString experience() const { return m_experience; }
-    void setExperience(const QString &experience);
-    QString size() const { return m_size; }
-    void setSize(const QString &size);
+    SetupAnswer::Experience experience() const { return m_experience; }
+    void setExperience(SetupAnswer::Experience experience);
+    SetupAnswer::Size size() const { return m_size; }
+    void setSize(SetupAnswer::Size size);
     bool canCreate() const { return !m_busy && !m_idea.trimmed().isEmpty(); }
     bool busy() const { return m_busy; }
     QString status() const { return m_status; }
@@ -118,8 +118,8 @@ private:
     bool m_ideaTouched = false;
     QString m_program = QStringLiteral("Unreal Engine 5");
     QString m_ownProgram;
-    QString m_experience = QStringLiteral("keine");
-    QString m_size = QStringLiteral("mittel");
+    SetupAnswer::Experience m_experience = SetupAnswer::Experience::None;
+    SetupAnswer::Size m_size = SetupAnswer::Size::Medium;
     bool m_busy = false;
     QString m_status;
     QString m_error;

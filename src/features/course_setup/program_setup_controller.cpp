@@ -72,32 +72,54 @@ void ProgramSetupController::setExperienceDetail(const QString &detail)
 
 QString ProgramSetupController::learnerContext() const
 {
-    return CoursePrompts::learnerContext(m_kind, subject(), m_installed, m_experience,
-                                         m_experienceDetail, m_context);
+    return CoursePrompts::learnerContext(m_kind, subject(), m_installed,
+                                         SetupAnswer::storedWord(m_experience), m_experienceDetail,
+                                         m_context);
+}
+
+ProgramSetupController::View ProgramSetupController::view() const
+{
+    if (m_building)
+        return View::Building;
+    if (!m_error.isEmpty())
+        return View::Failed;
+    return m_loading ? View::Loading : View::Picking;
+}
+
+void ProgramSetupController::followView(View before)
+{
+    if (view() != before)
+        emit viewChanged();
 }
 
 void ProgramSetupController::setLoading(bool loading)
 {
     if (m_loading == loading)
         return;
+    const View before = view();
     m_loading = loading;
     emit loadingChanged();
+    followView(before);
 }
 
 void ProgramSetupController::setError(const QString &error)
 {
     if (m_error == error)
         return;
+    const View before = view();
     m_error = error;
     emit errorChanged();
+    followView(before);
 }
 
 void ProgramSetupController::setBuilding(bool building)
 {
     if (m_building == building)
         return;
+    const View before = view();
     m_building = building;
     emit buildingChanged();
+    followView(before);
 }
 
 void ProgramSetupController::setStatus(const QString &status)
@@ -167,20 +189,19 @@ void ProgramSetupController::answerInstalled(bool installed)
     emit answersChanged();
 }
 
-void ProgramSetupController::chooseExperience(const QString &experience)
+void ProgramSetupController::chooseExperience(SetupAnswer::Experience experience)
 {
-    if (m_experience == experience ||
-        (experience != u"keine"_s && experience != u"etwas"_s && experience != u"viel"_s))
+    if (m_experience == experience || !SetupAnswer::isKnown(experience))
         return;
     m_experience = experience;
     emit answersChanged();
 }
 
-void ProgramSetupController::chooseDepth(const QString &depth)
+void ProgramSetupController::chooseDepth(SetupAnswer::Depth depth)
 {
-    if (depth != u"komplett"_s && depth != u"basic"_s)
+    if (!SetupAnswer::isKnown(depth))
         return;
-    if (depth == u"komplett"_s)
+    if (depth == SetupAnswer::Depth::Complete)
         m_areas.setAllSelected(true);
     if (m_depth == depth)
         return;
@@ -237,7 +258,7 @@ void ProgramSetupController::startBuild(bool allNow)
     request.title = m_title;
     request.center = m_center;
     request.kind = m_kind;
-    request.depth = m_depth;
+    request.depth = SetupAnswer::storedWord(m_depth);
     request.learnerContext = learnerContext();
     request.areas = m_areas.selectedAreas();
     request.allNow = allNow;

@@ -5,6 +5,7 @@
 #include "notices.h"
 #include "orchestra_service.h"
 #include "page_controller.h"
+#include "setup_answer.h"
 #include "setup_area_model.h"
 
 #include <QCoroTask>
@@ -17,8 +18,7 @@
 
 /// The course setup page: plans the topic into areas, asks about installation, experience and
 /// depth, lets the learner tick areas, and hands the build to the course builder, which keeps
-/// running when the page goes. The page shows, in this order of precedence, the building view,
-/// the error, the loading view, or the questions and areas.
+/// running when the page goes. The page shows one `view` at a time.
 class ProgramSetupController : public PageController
 {
     Q_OBJECT
@@ -33,6 +33,8 @@ class ProgramSetupController : public PageController
     Q_PROPERTY(QString topic READ topic WRITE setTopic NOTIFY topicChanged)
     Q_PROPERTY(QString context READ context WRITE setContext NOTIFY contextChanged)
 
+    /// What the page shows, from `building`, `error` and `loading` in that order of precedence.
+    Q_PROPERTY(View view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     /// The plan's kind and clean subject (the topic until the plan names one).
@@ -45,12 +47,10 @@ class ProgramSetupController : public PageController
 
     /// Null while unanswered, else true or false.
     Q_PROPERTY(QVariant installed READ installed NOTIFY answersChanged)
-    /// "keine", "etwas" or "viel".
-    Q_PROPERTY(QString experience READ experience NOTIFY answersChanged)
+    Q_PROPERTY(SetupAnswer::Experience experience READ experience NOTIFY answersChanged)
     Q_PROPERTY(QString experienceDetail READ experienceDetail WRITE setExperienceDetail NOTIFY
                    experienceDetailChanged)
-    /// "komplett" or "basic".
-    Q_PROPERTY(QString depth READ depth NOTIFY answersChanged)
+    Q_PROPERTY(SetupAnswer::Depth depth READ depth NOTIFY answersChanged)
 
     Q_PROPERTY(bool building READ building NOTIFY buildingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -58,6 +58,19 @@ class ProgramSetupController : public PageController
     Q_PROPERTY(bool choosing READ choosing NOTIFY choosingChanged)
 
 public:
+    enum class View
+    {
+        /// The course is being built.
+        Building,
+        /// Planning or building failed; the page offers to try again.
+        Failed,
+        /// The topic is being planned.
+        Loading,
+        /// The questions and the areas to tick.
+        Picking
+    };
+    Q_ENUM(View)
+
     explicit ProgramSetupController(QObject *parent = nullptr);
 
     LearnerState *learner() const { return m_learner; }
@@ -73,6 +86,7 @@ public:
     QString context() const { return m_context; }
     void setContext(const QString &context);
 
+    View view() const;
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
     QString kind() const { return m_kind; }
@@ -82,10 +96,10 @@ public:
     SetupAreaModel *areas() { return &m_areas; }
     int selectedCount() const { return m_areas.selectedCount(); }
     QVariant installed() const { return m_installed ? QVariant(*m_installed) : QVariant(); }
-    QString experience() const { return m_experience; }
+    SetupAnswer::Experience experience() const { return m_experience; }
     QString experienceDetail() const { return m_experienceDetail; }
     void setExperienceDetail(const QString &detail);
-    QString depth() const { return m_depth; }
+    SetupAnswer::Depth depth() const { return m_depth; }
     bool building() const { return m_building; }
     QString status() const { return m_status; }
     bool choosing() const { return m_choosing; }
@@ -96,9 +110,9 @@ public:
     /// Plans the topic; nothing without a signed-in learner (the page keeps loading).
     Q_INVOKABLE void load();
     Q_INVOKABLE void answerInstalled(bool installed);
-    Q_INVOKABLE void chooseExperience(const QString &experience);
-    /// "komplett" also ticks every area again.
-    Q_INVOKABLE void chooseDepth(const QString &depth);
+    Q_INVOKABLE void chooseExperience(SetupAnswer::Experience experience);
+    /// The complete depth also ticks every area again.
+    Q_INVOKABLE void chooseDepth(SetupAnswer::Depth depth);
     Q_INVOKABLE void toggleArea(int row);
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void selectNone();
@@ -116,6 +130,7 @@ signals:
     void noticesChanged();
     void topicChanged();
     void contextChanged();
+    void viewChanged();
     void loadingChanged();
     void errorChanged();
     void planChanged();
@@ -137,6 +152,8 @@ private:
     void setBuilding(bool building);
     void setStatus(const QString &status);
     void setChoosing(bool choosing);
+    /// Tells `viewChanged` when a change of `loading`, `error` or `building` changed the view.
+    void followView(View before);
 
     QPointer<LearnerState> m_learner;
     QPointer<OrchestraService> m_orchestra;
@@ -153,9 +170,9 @@ private:
     QString m_subject;
     SetupAreaModel m_areas;
     std::optional<bool> m_installed;
-    QString m_experience = QStringLiteral("keine");
+    SetupAnswer::Experience m_experience = SetupAnswer::Experience::None;
     QString m_experienceDetail;
-    QString m_depth = QStringLiteral("komplett");
+    SetupAnswer::Depth m_depth = SetupAnswer::Depth::Complete;
     bool m_building = false;
     QString m_status;
     bool m_choosing = false;

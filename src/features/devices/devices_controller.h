@@ -79,7 +79,8 @@ private:
     QString m_error;
     RowListModel m_rows{{QStringLiteral("deviceId"), QStringLiteral("label"),
                          QStringLiteral("icon"), QStringLiteral("lastSeen"),
-                         QStringLiteral("isThisDevice")}};
+                         QStringLiteral("isThisDevice")},
+                        QStringLiteral("deviceId")};
     QString m_pendingId;
     quint64 m_generation = 0;
 };

@@ -86,7 +86,7 @@ FocusScope {
                                     objectName: "description"
                                     focus: true
                                     text: controller.description
-                                    readOnly: controller.phase !== "describe"
+                                    readOnly: controller.phase !== CodingController.Describe
                                     placeholderText: Texts.t("describeProject")
                                     Accessible.name: Texts.t("describeProject")
                                     placeholderTextColor: AppColors.textMuted
@@ -114,7 +114,7 @@ FocusScope {
 
                             anchors.left: parent.left
                             objectName: "recommend"
-                            visible: controller.phase === "describe"
+                            visible: controller.phase === CodingController.Describe
                             text: Texts.t("recommendedLang")
                             iconSource: "qrc:/Morvik/Modules/icons/star.svg"
                             loading: controller.busy
@@ -128,7 +128,7 @@ FocusScope {
                 GlassCard {
                     objectName: "recommendation"
                     Layout.fillWidth: true
-                    visible: controller.phase === "recommend"
+                    visible: controller.phase === CodingController.Recommend
                     implicitHeight: recommendColumn.implicitHeight + 2 * padding
                     // Its width comes from the layout; its content only sets its height.
                     implicitWidth: 0
@@ -225,7 +225,7 @@ FocusScope {
                 AppText {
                     objectName: "projectLine"
                     Layout.fillWidth: true
-                    visible: controller.phase === "steps"
+                    visible: controller.phase === CodingController.Steps
                     text: controller.projectLine
                     wrapMode: Text.Wrap
                     color: AppColors.textSecondary
@@ -250,7 +250,7 @@ FocusScope {
                 OutlinedButton {
                     objectName: "nextStep"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: controller.phase === "steps" && controller.moreSteps
+                    visible: controller.phase === CodingController.Steps && controller.moreSteps
                     text: Texts.t("confirmStep") + " · " + Texts.t("nextStep")
                     onClicked: controller.confirmStep()
                 }
@@ -259,7 +259,7 @@ FocusScope {
                 GlassCard {
                     objectName: "errorHelp"
                     Layout.fillWidth: true
-                    visible: controller.phase === "steps"
+                    visible: controller.phase === CodingController.Steps
                     implicitHeight: errorColumn.implicitHeight + 2 * padding
                     // Its width comes from the layout; its content only sets its height.
                     implicitWidth: 0

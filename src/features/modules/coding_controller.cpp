@@ -115,7 +115,7 @@ void CodingController::setNotices(Notices *notices)
 void CodingController::setDescription(const QString &text)
 {
     // Fixed once a language is recommended: the steps are built for what was described.
-    if (m_description == text || m_phase != u"describe"_s)
+    if (m_description == text || m_phase != Phase::Describe)
         return;
     m_description = text;
     emit descriptionChanged();
@@ -142,12 +142,12 @@ void CodingController::setErrorField(const QString &text)
 
 bool CodingController::canRecommend() const
 {
-    return !m_busy && m_phase == u"describe"_s && !m_description.trimmed().isEmpty();
+    return !m_busy && m_phase == Phase::Describe && !m_description.trimmed().isEmpty();
 }
 
 bool CodingController::canContinue() const
 {
-    return !m_busy && m_phase == u"recommend"_s && !m_languageField.trimmed().isEmpty();
+    return !m_busy && m_phase == Phase::Recommend && !m_languageField.trimmed().isEmpty();
 }
 
 bool CodingController::canFix() const
@@ -169,7 +169,7 @@ void CodingController::setBusy(bool busy)
     emit canChanged();
 }
 
-void CodingController::setPhase(const QString &phase)
+void CodingController::setPhase(Phase phase)
 {
     if (m_phase == phase)
         return;
@@ -211,7 +211,7 @@ QCoro::Task<void> CodingController::recommendAsync()
         m_recommendation = *answer;
         emit recommendationChanged();
         setLanguageField(m_recommendation.recommended);
-        setPhase(u"recommend"_s);
+        setPhase(Phase::Recommend);
     } else {
         showFailure(failure);
     }
@@ -225,7 +225,7 @@ void CodingController::buildSteps(const QString &language)
 
 QCoro::Task<void> CodingController::buildStepsAsync(QString language)
 {
-    if (m_busy || m_phase != u"recommend"_s || language.isEmpty() || !m_orchestra || !m_learner ||
+    if (m_busy || m_phase != Phase::Recommend || language.isEmpty() || !m_orchestra || !m_learner ||
         !m_learner->profile())
         co_return;
     const QPointer<CodingController> self(this);
@@ -266,7 +266,7 @@ QCoro::Task<void> CodingController::buildStepsAsync(QString language)
     m_steps.setSteps(steps);
     m_shownSteps = 1;
     emit shownStepsChanged();
-    setPhase(u"steps"_s);
+    setPhase(Phase::Steps);
     // The project counts as started now, even when the learner leaves while the code is
     // written.
     rememberTopic(learner, description);

@@ -68,8 +68,7 @@ class CodingController : public PageController
         OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
 
-    /// "describe", "recommend" or "steps".
-    Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(
@@ -95,6 +94,17 @@ class CodingController : public PageController
     Q_PROPERTY(QString fixAnswer READ fixAnswer NOTIFY fixAnswerChanged)
 
 public:
+    enum class Phase
+    {
+        /// The learner describes the project.
+        Describe,
+        /// A language is recommended; the learner takes it or names another.
+        Recommend,
+        /// The steps, shown one after the other.
+        Steps
+    };
+    Q_ENUM(Phase)
+
     explicit CodingController(QObject *parent = nullptr);
 
     LearnerState *learner() const { return m_learner; }
@@ -104,7 +114,7 @@ public:
     Notices *notices() const { return m_notices; }
     void setNotices(Notices *notices);
 
-    QString phase() const { return m_phase; }
+    Phase phase() const { return m_phase; }
     bool busy() const { return m_busy; }
     QString description() const { return m_description; }
     void setDescription(const QString &text);
@@ -160,13 +170,13 @@ signals:
 private:
     QCoro::Task<void> fillCode(QString description);
     void setBusy(bool busy);
-    void setPhase(const QString &phase);
+    void setPhase(Phase phase);
     void showFailure(std::exception_ptr failure);
 
     QPointer<LearnerState> m_learner;
     QPointer<OrchestraService> m_orchestra;
     QPointer<Notices> m_notices;
-    QString m_phase = QStringLiteral("describe");
+    Phase m_phase = Phase::Describe;
     bool m_busy = false;
     QString m_description;
     QString m_languageField;

@@ -90,7 +90,7 @@ Column {
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     text: Texts.t("save")
-                    onClicked: root.controller.openDialog("name")
+                    onClicked: root.controller.openDialog(ProfileController.Name)
                     Keys.onReturnPressed: edit.clicked()
                     Keys.onEnterPressed: edit.clicked()
 

@@ -36,20 +36,25 @@ FocusScope {
         }
         onSectionChanged: {
             flick.contentY = 0
-            const first = {
-                "": firstRow, "account": account.firstItem, "goal": goal.firstItem,
-                "design": design.firstItem, "security": security.firstItem
-            }[controller.section]
+            let first = firstRow
+            switch (controller.section) {
+            case ProfileController.Account: first = account.firstItem; break
+            case ProfileController.Goal: first = goal.firstItem; break
+            case ProfileController.Design: first = design.firstItem; break
+            case ProfileController.Security: first = security.firstItem; break
+            }
             if (first && root.activeFocus)
                 first.forceActiveFocus(Qt.TabFocusReason)
         }
         onDialogChanged: {
-            const dialogs = { "name": nameDialog, "password": passwordDialog, "delete": deleteDialog }
-            for (const key in dialogs) {
-                if (controller.dialog === key)
-                    dialogs[key].open()
+            const dialogs = [[ProfileController.Name, nameDialog],
+                             [ProfileController.Password, passwordDialog],
+                             [ProfileController.Delete, deleteDialog]]
+            for (const [which, dialog] of dialogs) {
+                if (controller.dialog === which)
+                    dialog.open()
                 else
-                    dialogs[key].close()
+                    dialog.close()
             }
         }
     }
@@ -80,10 +85,10 @@ FocusScope {
             width: Math.min(640, flick.width - 40)
             height: {
                 switch (controller.section) {
-                case "account": return account.implicitHeight
-                case "goal": return goal.implicitHeight
-                case "design": return design.implicitHeight
-                case "security": return security.implicitHeight
+                case ProfileController.Account: return account.implicitHeight
+                case ProfileController.Goal: return goal.implicitHeight
+                case ProfileController.Design: return design.implicitHeight
+                case ProfileController.Security: return security.implicitHeight
                 default: return list.implicitHeight
                 }
             }
@@ -93,7 +98,7 @@ FocusScope {
                 objectName: "categoryList"
                 width: parent.width
                 spacing: 12
-                opacity: controller.section === "" ? 1 : 0
+                opacity: controller.section === ProfileController.List ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
 
@@ -235,7 +240,7 @@ FocusScope {
                 objectName: "accountSection"
                 controller: controller
                 width: parent.width
-                opacity: controller.section === "account" ? 1 : 0
+                opacity: controller.section === ProfileController.Account ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
             }
@@ -244,7 +249,7 @@ FocusScope {
                 objectName: "goalSection"
                 controller: controller
                 width: parent.width
-                opacity: controller.section === "goal" ? 1 : 0
+                opacity: controller.section === ProfileController.Goal ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
             }
@@ -253,7 +258,7 @@ FocusScope {
                 objectName: "designSection"
                 controller: controller
                 width: parent.width
-                opacity: controller.section === "design" ? 1 : 0
+                opacity: controller.section === ProfileController.Design ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
             }
@@ -262,7 +267,7 @@ FocusScope {
                 objectName: "securitySection"
                 controller: controller
                 width: parent.width
-                opacity: controller.section === "security" ? 1 : 0
+                opacity: controller.section === ProfileController.Security ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
             }

@@ -26,7 +26,7 @@ Column {
         iconSource: "qrc:/icons/lock.svg"
         tint: AppColors.accent
         text: Texts.t("changePassword")
-        onClicked: root.controller.openDialog("password")
+        onClicked: root.controller.openDialog(ProfileController.Password)
     }
 
     CategoryRow {
@@ -36,6 +36,6 @@ Column {
         tint: AppColors.danger
         titleColor: AppColors.danger
         text: Texts.t("deleteAccount")
-        onClicked: root.controller.openDialog("delete")
+        onClicked: root.controller.openDialog(ProfileController.Delete)
     }
 }

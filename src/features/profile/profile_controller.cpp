@@ -5,14 +5,20 @@
 #include "l10n/languages.h"
 
 #include <QColor>
+#include <QHash>
+#include <QMetaEnum>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kSections{u"account"_s, u"goal"_s, u"design"_s, u"security"_s};
+// The category rows that open a detail view, by their row id.
+const QHash<QString, ProfileController::Section> kSections{
+    {u"account"_s, ProfileController::Section::Account},
+    {u"goal"_s, ProfileController::Section::Goal},
+    {u"design"_s, ProfileController::Section::Design},
+    {u"security"_s, ProfileController::Section::Security}};
 const QStringList kPages{u"devices"_s, u"support"_s, u"legal"_s};
-const QStringList kDialogs{u"name"_s, u"password"_s, u"delete"_s};
 
 QString icon(const QString &name)
 {
@@ -163,24 +169,26 @@ int ProfileController::languageIndex() const
     return -1;
 }
 
-void ProfileController::open(const QString &section)
+void ProfileController::open(Section section)
 {
-    const QString next = kSections.contains(section) ? section : QString();
-    if (m_section == next)
+    // A number from QML that names no view shows the list.
+    if (!QMetaEnum::fromType<Section>().valueToKey(int(section)))
+        section = Section::List;
+    if (m_section == section)
         return;
-    m_section = next;
+    m_section = section;
     emit sectionChanged();
 }
 
 void ProfileController::back()
 {
-    open({});
+    open(Section::List);
 }
 
 void ProfileController::activate(const QString &id)
 {
     if (kSections.contains(id))
-        open(id);
+        open(kSections.value(id));
     else if (kPages.contains(id))
         emit pageRequested(id);
     else if (id == u"logout"_s)
@@ -229,9 +237,9 @@ QCoro::Task<void> ProfileController::update(LearnerState::ProfileUpdate change)
     }
 }
 
-void ProfileController::openDialog(const QString &which)
+void ProfileController::openDialog(Dialog which)
 {
-    if (!kDialogs.contains(which) || m_busy)
+    if (which == Dialog::None || !QMetaEnum::fromType<Dialog>().valueToKey(int(which)) || m_busy)
         return;
     setDialogError({});
     setDialog(which);
@@ -242,7 +250,7 @@ void ProfileController::closeDialog()
     if (m_busy)
         return;
     setDialogError({});
-    setDialog({});
+    setDialog(Dialog::None);
 }
 
 void ProfileController::saveName(const QString &text)
@@ -323,12 +331,12 @@ void ProfileController::finishDialog(const QString &failure)
 {
     setBusy(false);
     if (failure.isEmpty())
-        setDialog({});
+        setDialog(Dialog::None);
     else
         setDialogError(failure);
 }
 
-void ProfileController::setDialog(const QString &dialog)
+void ProfileController::setDialog(Dialog dialog)
 {
     if (m_dialog == dialog)
         return;

@@ -23,8 +23,8 @@ class ProfileController : public PageController
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(AuthService *auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(FirestoreService *db READ db WRITE setDb NOTIFY dbChanged)
-    /// "" for the category list, else "account", "goal", "design" or "security".
-    Q_PROPERTY(QString section READ section NOTIFY sectionChanged)
+    /// The category list or the detail view shown in its place.
+    Q_PROPERTY(Section section READ section NOTIFY sectionChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
     Q_PROPERTY(QString name READ name NOTIFY profileChanged)
     Q_PROPERTY(QString email READ email NOTIFY profileChanged)
@@ -37,13 +37,32 @@ class ProfileController : public PageController
     Q_PROPERTY(bool lightMode READ lightMode NOTIFY profileChanged)
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     Q_PROPERTY(int languageIndex READ languageIndex NOTIFY profileChanged)
-    /// The open dialog: "", "name", "password" or "delete".
-    Q_PROPERTY(QString dialog READ dialog NOTIFY dialogChanged)
+    Q_PROPERTY(Dialog dialog READ dialog NOTIFY dialogChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     /// What went wrong in the open dialog, for the learner.
     Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogErrorChanged)
 
 public:
+    enum class Section
+    {
+        /// The category list.
+        List,
+        Account,
+        Goal,
+        Design,
+        Security
+    };
+    Q_ENUM(Section)
+    /// The open dialog, if any.
+    enum class Dialog
+    {
+        None,
+        Name,
+        Password,
+        Delete
+    };
+    Q_ENUM(Dialog)
+
     static constexpr int kGoals[] = {20, 30, 60, 100};
 
     explicit ProfileController(QObject *parent = nullptr);
@@ -55,7 +74,7 @@ public:
     FirestoreService *db() const { return m_db; }
     void setDb(FirestoreService *db);
 
-    QString section() const { return m_section; }
+    Section section() const { return m_section; }
     bool hasProfile() const;
     QString name() const;
     QString email() const;
@@ -73,12 +92,12 @@ public:
     /// Every interface language: `code`, `label` (flag and native name).
     QVariantList languages() const;
     int languageIndex() const;
-    QString dialog() const { return m_dialog; }
+    Dialog dialog() const { return m_dialog; }
     bool busy() const { return m_busy; }
     QString dialogError() const { return m_dialogError; }
 
-    /// Opens a detail view; an unknown name shows the list.
-    Q_INVOKABLE void open(const QString &section);
+    /// Opens a detail view, or the list.
+    Q_INVOKABLE void open(ProfileController::Section section);
     /// Back to the category list.
     Q_INVOKABLE void back();
     /// Runs a category row's action: a detail view, or `pageRequested` for "devices",
@@ -91,8 +110,8 @@ public:
     Q_INVOKABLE void chooseLanguage(const QString &code);
     Q_INVOKABLE void logout();
 
-    /// "name", "password" or "delete"; clears the last error.
-    Q_INVOKABLE void openDialog(const QString &which);
+    /// Opens a dialog (none while one is busy) and clears the last error.
+    Q_INVOKABLE void openDialog(ProfileController::Dialog which);
     Q_INVOKABLE void closeDialog();
     /// Closes the name dialog; a name that is not only blanks is stored trimmed.
     Q_INVOKABLE void saveName(const QString &text);
@@ -127,7 +146,7 @@ protected:
 
 private:
     void onProfileChanged();
-    void setDialog(const QString &dialog);
+    void setDialog(Dialog dialog);
     void setBusy(bool busy);
     void setDialogError(const QString &error);
     /// Ends a dialog's action: closes it, or keeps it open with the failure.
@@ -138,8 +157,8 @@ private:
     QPointer<LearnerState> m_learner;
     QPointer<AuthService> m_auth;
     QPointer<FirestoreService> m_db;
-    QString m_section;
-    QString m_dialog;
+    Section m_section = Section::List;
+    Dialog m_dialog = Dialog::None;
     bool m_busy = false;
     QString m_dialogError;
 };

@@ -56,5 +56,5 @@ private:
 
     QList<Image> m_images;
     bool m_picking = false;
-    RowListModel m_rows{{QStringLiteral("thumb")}};
+    RowListModel m_rows{{QStringLiteral("thumb")}, QStringLiteral("thumb")};
 };

@@ -26,6 +26,25 @@ QString kindName(MindmapRowKind kind)
     return u"node"_s;
 }
 
+// What a map row is followed by: a block by its id, a connector or folder by the block it
+// leads to or the folder's name, so a row keeps its delegate when the rows around it change.
+QString keyOf(const QList<MindmapRow> &rows, qsizetype i)
+{
+    const MindmapRow &row = rows.at(i);
+    switch (row.kind) {
+    case MindmapRowKind::center:
+        return u"center"_s;
+    case MindmapRowKind::group:
+        return u"group/"_s + row.label;
+    case MindmapRowKind::connector:
+        return i + 1 < rows.size() ? u"connector/"_s + keyOf(rows, i + 1) : u"connector"_s;
+    case MindmapRowKind::node:
+        break;
+    }
+    return row.node && !row.node->id.isEmpty() ? u"node/"_s + row.node->id
+                                               : u"node#"_s + QString::number(row.index);
+}
+
 } // namespace
 
 ProjectPageController::ProjectPageController(QObject *parent) : PageController(parent) {}
@@ -33,8 +52,14 @@ ProjectPageController::ProjectPageController(QObject *parent) : PageController(p
 void ProjectPageController::setCourses(CourseStore *courses)
 {
     if (!follow(m_courses, courses, this, &ProjectPageController::refresh,
-                &CourseStore::projectsChanged))
+                &CourseStore::projectsReset))
         return;
+    if (m_courses) {
+        // Only this course's own changes redraw the map, not those of the others.
+        for (const auto signal : {&CourseStore::projectAdded, &CourseStore::projectChanged,
+                                  &CourseStore::projectRemoved})
+            connect(m_courses, signal, this, &ProjectPageController::refreshIfMine);
+    }
     refresh();
     emit coursesChanged();
 }
@@ -59,6 +84,12 @@ void ProjectPageController::setProjectId(const QString &id)
     refresh();
 }
 
+void ProjectPageController::refreshIfMine(const QString &id)
+{
+    if (!m_projectId.isEmpty() && id == m_projectId)
+        refresh();
+}
+
 void ProjectPageController::refresh()
 {
     std::shared_ptr<Project> project;
@@ -73,8 +104,11 @@ void ProjectPageController::refresh()
     QList<QVariantMap> words;
     if (m_project) {
         const QString moreFolder = u"Weitere"_s;
-        for (const MindmapRow &row : buildRows(*m_project)) {
-            QVariantMap values{{u"kind"_s, kindName(row.kind)},
+        const QList<MindmapRow> mindmap = buildRows(*m_project);
+        for (qsizetype i = 0; i < mindmap.size(); ++i) {
+            const MindmapRow &row = mindmap.at(i);
+            QVariantMap values{{u"key"_s, keyOf(mindmap, i)},
+                               {u"kind"_s, kindName(row.kind)},
                                {u"label"_s, row.label},
                                {u"counts"_s, u"%1/%2"_s.arg(row.done).arg(row.total)},
                                {u"folderOpen"_s, !(row.total > 0 && row.done == row.total)},
@@ -105,10 +139,8 @@ void ProjectPageController::refresh()
                           {u"translation"_s, word.translation},
                           {u"example"_s, word.example}});
     }
-    if (rows != m_rows.rows())
-        m_rows.setRows(rows);
-    if (words != m_vocab.rows())
-        m_vocab.setRows(words);
+    m_rows.setRows(rows);
+    m_vocab.setRows(words);
     emit projectChanged();
     emit pendingBuildingChanged();
 }

@@ -34,9 +34,9 @@ class ProjectPageController : public PageController
     Q_PROPERTY(QString progressText READ progressText NOTIFY projectChanged)
     Q_PROPERTY(QString percentText READ percentText NOTIFY projectChanged)
     Q_PROPERTY(double progress READ progress NOTIFY projectChanged)
-    /// The mind map: `kind` ("center", "group", "connector", "node"), `label`, `counts`
-    /// ("2/5"), `folderOpen`, `index`, `badge`, `title`, `goal`, `vocabLabel`, `done`,
-    /// `isCurrent`, `isLocked`, `indented`, `canOpen`.
+    /// The mind map: `key` (the same for a row while it stays), `kind` ("center", "group",
+    /// "connector", "node"), `label`, `counts` ("2/5"), `folderOpen`, `index`, `badge`,
+    /// `title`, `goal`, `vocabLabel`, `done`, `isCurrent`, `isLocked`, `indented`, `canOpen`.
     Q_PROPERTY(RowListModel *rows READ rows CONSTANT)
 
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY projectChanged)
@@ -105,18 +105,21 @@ protected:
 
 private:
     QString pendingTitle() const;
+    void refreshIfMine(const QString &id);
 
     QPointer<CourseStore> m_courses;
     QPointer<CourseBuilder> m_builder;
     QPointer<Notices> m_notices;
     QString m_projectId;
     std::shared_ptr<Project> m_project;
-    RowListModel m_rows{{QStringLiteral("kind"), QStringLiteral("label"), QStringLiteral("counts"),
-                         QStringLiteral("folderOpen"), QStringLiteral("index"),
-                         QStringLiteral("badge"), QStringLiteral("title"), QStringLiteral("goal"),
-                         QStringLiteral("vocabLabel"), QStringLiteral("done"),
-                         QStringLiteral("isCurrent"), QStringLiteral("isLocked"),
-                         QStringLiteral("indented"), QStringLiteral("canOpen")}};
+    RowListModel m_rows{
+        {QStringLiteral("key"), QStringLiteral("kind"), QStringLiteral("label"),
+         QStringLiteral("counts"), QStringLiteral("folderOpen"), QStringLiteral("index"),
+         QStringLiteral("badge"), QStringLiteral("title"), QStringLiteral("goal"),
+         QStringLiteral("vocabLabel"), QStringLiteral("done"), QStringLiteral("isCurrent"),
+         QStringLiteral("isLocked"), QStringLiteral("indented"), QStringLiteral("canOpen")},
+        QStringLiteral("key")};
     RowListModel m_vocab{
-        {QStringLiteral("term"), QStringLiteral("translation"), QStringLiteral("example")}};
+        {QStringLiteral("term"), QStringLiteral("translation"), QStringLiteral("example")},
+        QStringLiteral("term")};
 };

@@ -52,10 +52,17 @@ void ProjectsController::setLearner(LearnerState *learner)
 
 void ProjectsController::setCourses(CourseStore *courses)
 {
-    if (!follow(m_courses, courses, this, &ProjectsController::rebuildRows,
+    if (!follow(m_courses, courses, this, &ProjectsController::onCoursesChanged,
                 &CourseStore::projectsChanged))
         return;
+    if (m_courses) {
+        connect(m_courses, &CourseStore::projectsReset, this, &ProjectsController::rebuildRows);
+        connect(m_courses, &CourseStore::projectAdded, this, &ProjectsController::updateRow);
+        connect(m_courses, &CourseStore::projectChanged, this, &ProjectsController::updateRow);
+        connect(m_courses, &CourseStore::projectRemoved, this, &ProjectsController::updateRow);
+    }
     rebuildRows();
+    onCoursesChanged();
     emit coursesChanged();
 }
 
@@ -183,8 +190,33 @@ void ProjectsController::rebuildRows()
         for (const auto &project : m_courses->projects())
             rows.append(rowOf(*project, now));
     }
-    if (rows != m_rows.rows())
-        m_rows.setRows(rows);
+    m_rows.setRows(rows);
+}
+
+void ProjectsController::updateRow(const QString &id)
+{
+    qsizetype at = -1;
+    if (m_courses) {
+        const auto &projects = m_courses->projects();
+        for (qsizetype i = 0; i < projects.size() && at < 0; ++i) {
+            if (projects.at(i)->id == id)
+                at = i;
+        }
+    }
+    const int row = m_rows.indexOfKey(id);
+    if (at < 0) {
+        m_rows.removeAt(row);
+        return;
+    }
+    const QVariantMap values = rowOf(*m_courses->projects().at(at), QDateTime::currentDateTime());
+    if (row < 0)
+        m_rows.insert(int(at), values);
+    else
+        m_rows.setRow(row, values);
+}
+
+void ProjectsController::onCoursesChanged()
+{
     if (!m_pendingDeleteId.isEmpty() && !projectById(m_pendingDeleteId)) {
         m_pendingDeleteId.clear();
         emit pendingDeleteChanged();

@@ -113,6 +113,9 @@ protected:
 
 private:
     void rebuildRows();
+    /// Brings the card of one course in line with the store: added, changed or gone.
+    void updateRow(const QString &id);
+    void onCoursesChanged();
     void setBusy(bool busy, const QString &status = {});
     std::shared_ptr<Project> projectById(const QString &id) const;
     QVariantMap rowOf(const Project &project, const QDateTime &now) const;
@@ -129,5 +132,6 @@ private:
     RowListModel m_rows{{QStringLiteral("projectId"), QStringLiteral("title"),
                          QStringLiteral("icon"), QStringLiteral("kindLabel"),
                          QStringLiteral("highlighted"), QStringLiteral("progress"),
-                         QStringLiteral("percent"), QStringLiteral("lastMock")}};
+                         QStringLiteral("percent"), QStringLiteral("lastMock")},
+                        QStringLiteral("projectId")};
 };
