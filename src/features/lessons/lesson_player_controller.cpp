@@ -141,10 +141,7 @@ void LessonPlayerController::next()
         emit closeRequested();
         return;
     }
-    QVariantList forms;
-    for (const Exercise &exercise : exercises)
-        forms.append(exercise.toJson().toVariantMap());
-    emit practiceRequested(forms, exercises.first().source(), m_lesson.title);
+    emit practiceRequested(ExerciseList(exercises), exercises.first().source(), m_lesson.title);
 }
 
 void LessonPlayerController::back()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercise_list.h"
 #include "models/exercise.h"
 #include "models/lesson.h"
 #include "page_controller.h"
@@ -100,9 +101,9 @@ signals:
     void titleChanged();
     void pageChanged();
     void nextLabelChanged();
-    /// The quiz goes to the runner: exercises in their JSON form, the first one's source and
-    /// the lesson's title. The player closes when the runner is done.
-    void practiceRequested(const QVariantList &exercises, const QString &source,
+    /// The quiz goes to the runner: its exercises, the first one's source and the lesson's
+    /// title. The player closes when the runner is done.
+    void practiceRequested(const ExerciseList &exercises, const QString &source,
                            const QString &title);
     /// Finished without a quiz: the player closes.
     void closeRequested();
