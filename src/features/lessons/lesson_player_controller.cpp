@@ -19,11 +19,6 @@ void LessonPlayerController::setLesson(const Lesson &lesson)
     emit nextLabelChanged();
 }
 
-QVariantMap LessonPlayerController::lessonMap() const
-{
-    return m_lesson.toJson().toVariantMap();
-}
-
 void LessonPlayerController::setLessonMap(const QVariantMap &map)
 {
     Lesson lesson;
