@@ -49,6 +49,37 @@ class TestAnswers : public QObject
 private slots:
     void init() { ExerciseRunnerController::seedRandom(11); }
 
+    // Every exercise type gets its answer family, which picks the page's area.
+    void kindsByType_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<Answer::Kind>("kind");
+        using K = Answer::Kind;
+        QTest::newRow("choice") << u"mc"_s << K::Choice;
+        QTest::newRow("listening") << u"listen"_s << K::Choice;
+        QTest::newRow("pictures") << u"picture"_s << K::Picture;
+        QTest::newRow("gap") << u"gap"_s << K::Typed;
+        QTest::newRow("translation") << u"translate"_s << K::Typed;
+        QTest::newRow("short answer") << u"short"_s << K::Typed;
+        QTest::newRow("free text") << u"free"_s << K::Typed;
+        QTest::newRow("open question") << u"open"_s << K::OpenQuestion;
+        QTest::newRow("sentence") << u"sentence"_s << K::Sentence;
+        QTest::newRow("match") << u"match"_s << K::Match;
+        QTest::newRow("flashcard") << u"card"_s << K::Card;
+        QTest::newRow("teaching card") << u"teach"_s << K::Card;
+    }
+    void kindsByType()
+    {
+        QFETCH(QString, code);
+        QFETCH(Answer::Kind, kind);
+        ExerciseRunnerController runner;
+        runner.setExercises({of(code)});
+        QVERIFY(runner.answer());
+        QCOMPARE(runner.answerKind(), kind);
+        QCOMPARE(runner.answer()->kind(), kind);
+        QCOMPARE(runner.answer()->exercise(), of(code));
+    }
+
     // Choices are told by their comparison form, pictures by their exact address.
     void choiceStates_data()
     {

@@ -13,6 +13,7 @@ import Morvik.Lessons
 FocusScope {
     id: root
 
+    /// The lesson to play.
     property lessonValue lesson
     /// The block's title and goal, or the learner's topic.
     property string title

@@ -7,8 +7,6 @@
 #include "sentence_answer.h"
 #include "typed_answer.h"
 
-#include <iterator>
-
 namespace {
 
 using Maker = Answer *(*)(const Exercise &, AnswerContext &);
@@ -37,7 +35,9 @@ Answer *match(const Exercise &e, AnswerContext &context)
 
 using S = TypedAnswer::Style;
 
-// One row per exercise type.
+// One row per exercise type: its label's text key and what makes its answer. A new answer
+// family is a class deriving from Answer (with a value of Answer::Kind), its area on the page
+// (a line in the runner page's `areas`) and its row here.
 const Row kRows[] = {
     {ExerciseType::multipleChoice, u"exercises", plain<ChoiceAnswer>},
     {ExerciseType::listen, u"listenLabel", plain<ChoiceAnswer>},
@@ -58,7 +58,8 @@ const Row &rowOf(ExerciseType type)
         if (row.type == type)
             return row;
     }
-    return kRows[std::size(kRows) - 1];
+    // Every type has its row; a type read from elsewhere is at least answered by choosing.
+    return kRows[0];
 }
 
 } // namespace
