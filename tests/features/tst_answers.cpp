@@ -128,6 +128,10 @@ private slots:
         answer.choose(1);
         QCOMPARE(answer.selected(), -1);
         answer.setJudging(false);
+        answer.choose(1);
+        QCOMPARE(answer.selected(), 1);
+        answer.reset();
+        QVERIFY(!answer.canSubmit());
         answer.close();
         answer.choose(1);
         QCOMPARE(answer.selected(), -1);
@@ -184,6 +188,9 @@ private slots:
         answer.setTyped(u"19899"_s); // still checkable: nothing for the footer
         QCOMPARE(changed.size(), 1);
         QCOMPARE(answer.fieldTone(), TypedAnswer::Plain);
+        answer.reset();
+        QCOMPARE(answer.given(), QString());
+        answer.setTyped(u"19899"_s);
         answer.setJudging(true);
         answer.setTyped(u"1990"_s);
         QCOMPARE(answer.given(), u"19899"_s);
@@ -266,6 +273,10 @@ private slots:
         QVERIFY(answer.canSubmit());
         QCOMPARE(answer.given().isEmpty(), mistake);
         QCOMPARE(answer.leftStates(), QList<MatchAnswer::CellState>(4, MatchAnswer::Matched));
+        answer.reset();
+        QVERIFY(!answer.canSubmit());
+        QCOMPARE(answer.mistakes(), 0);
+        QCOMPARE(answer.rightStates(), QList<MatchAnswer::CellState>(4, MatchAnswer::Idle));
     }
 
     // One identity and number of pairs keeps its columns' order for the session; another
