@@ -8,6 +8,7 @@
 
 #include "image_scenes.h"
 #include "lesson_samples.h"
+#include "lesson_value.h"
 #include "quick_fixture.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ inline QObject *controllerOf(QQuickItem *view)
 inline bool playerOn(QQuickItem *view, int index)
 {
     view->setProperty("title", u"Die Blende verstehen"_s);
-    view->setProperty("lesson", LessonSamples::photoLessonJson().toVariantMap());
+    view->setProperty("lesson", QVariant::fromValue(LessonValue(LessonSamples::photoLesson())));
     QObject *c = controllerOf(view);
     for (int i = 0; i < index; ++i)
         QMetaObject::invokeMethod(c, "next");

@@ -3,8 +3,14 @@
 // Exercises for the runner's tests, its screenshot tool and its benchmark, and a hand that
 // answers the exercise a runner shows, right or wrong, the way a learner would.
 
+#include "card_answer.h"
+#include "choice_answer.h"
 #include "exercise_runner_controller.h"
+#include "match_answer.h"
 #include "models/exercise.h"
+#include "open_answer.h"
+#include "sentence_answer.h"
+#include "typed_answer.h"
 
 #include <QColor>
 #include <QDir>
@@ -110,24 +116,21 @@ inline QList<Exercise> list(const QString &codes)
     return out;
 }
 
-/// The option indices of a match exercise's right column in shown order, by pair.
+/// The row of a pair in the right column of the match a runner shows.
 inline int rightRowOf(const ExerciseRunnerController &r, int pair)
 {
-    return int(r.matchRightPairs().indexOf(pair));
+    return int(r.answerAs<MatchAnswer>()->rightPairs().indexOf(pair));
 }
 
-/// Answers the exercise shown, right or wrong, as a learner would (a wrong match makes one
-/// wrong pairing on the way). True when the runner moved on by itself (a teaching card).
+/// Answers the exercise a runner shows, right or wrong, as a learner would (a wrong match makes
+/// one wrong pairing on the way). True when the runner moved on by itself (a teaching card).
 /// Typed answers that are wrong may go to the judge; callers wait for `answered`.
 inline bool answer(ExerciseRunnerController &r, bool right)
 {
     const Exercise *e = r.current();
     if (!e)
         return false;
-    switch (e->type()) {
-    case ExerciseType::multipleChoice:
-    case ExerciseType::listen:
-    case ExerciseType::picture: {
+    if (auto *choice = r.answerAs<ChoiceAnswer>()) {
         int pick = -1;
         for (int i = 0; i < e->options().size(); ++i) {
             const bool isRight =
@@ -139,25 +142,24 @@ inline bool answer(ExerciseRunnerController &r, bool right)
                 break;
             }
         }
-        r.choose(pick < 0 ? 0 : pick);
+        choice->choose(pick < 0 ? 0 : pick);
         r.submit();
         return false;
     }
-    case ExerciseType::fillBlank:
-    case ExerciseType::translate:
-    case ExerciseType::shortAnswer:
-    case ExerciseType::freeText:
+    if (auto *open = r.answerAs<OpenAnswer>()) {
+        open->setTyped(QStringLiteral("Zellen brauchen Energie zum Leben."));
+        r.submit();
+        open->rate(right);
+        return false;
+    }
+    if (auto *typed = r.answerAs<TypedAnswer>()) {
         // A free text has no answer to type: anything written counts.
-        r.setTyped(right && !e->answer().isEmpty() ? e->answer()
-                                                   : QStringLiteral("etwas ganz anderes"));
+        typed->setTyped(right && !e->answer().isEmpty() ? e->answer()
+                                                        : QStringLiteral("etwas ganz anderes"));
         r.submit();
         return false;
-    case ExerciseType::openQuestion:
-        r.setTyped(QStringLiteral("Zellen brauchen Energie zum Leben."));
-        r.submit();
-        r.rateOpen(right);
-        return false;
-    case ExerciseType::sentence: {
+    }
+    if (auto *sentence = r.answerAs<SentenceAnswer>()) {
         QStringList words = e->answer().split(u' ');
         if (!right)
             std::reverse(words.begin(), words.end());
@@ -166,7 +168,7 @@ inline bool answer(ExerciseRunnerController &r, bool right)
             for (int i = 0; i < e->options().size(); ++i) {
                 if (!used.contains(i) && e->options().at(i) == word) {
                     used.append(i);
-                    r.pickChip(i);
+                    sentence->pick(i);
                     break;
                 }
             }
@@ -174,25 +176,25 @@ inline bool answer(ExerciseRunnerController &r, bool right)
         r.submit();
         return false;
     }
-    case ExerciseType::match: {
-        const int pairs = int(r.matchLeftPairs().size());
+    if (auto *match = r.answerAs<MatchAnswer>()) {
+        const int pairs = int(match->leftPairs().size());
         if (!right && pairs > 1) {
-            r.tapMatch(0, true);
-            r.tapMatch(1, false);
+            match->tap(0, true);
+            match->tap(1, false);
         }
         for (int pair = 0; pair < pairs; ++pair) {
-            r.tapMatch(pair, true);
-            r.tapMatch(pair, false);
+            match->tap(pair, true);
+            match->tap(pair, false);
         }
         return false;
     }
-    case ExerciseType::flashcard:
-        if (r.teachingCard()) {
-            r.understood();
+    if (auto *card = r.answerAs<CardAnswer>()) {
+        if (card->teaching()) {
+            card->understood();
             return true;
         }
-        r.reveal();
-        r.selfRate(right);
+        card->reveal();
+        card->selfRate(right);
         return false;
     }
     return false;

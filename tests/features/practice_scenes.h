@@ -53,38 +53,30 @@ inline bool bring(ExerciseRunnerController *r, Step step)
     case Step::fresh:
         return true;
     case Step::open:
-        switch (e->type()) {
-        case ExerciseType::multipleChoice:
-        case ExerciseType::listen:
-        case ExerciseType::picture:
-            r->choose(2);
-            return true;
-        case ExerciseType::sentence:
-            r->pickChip(2);
-            r->pickChip(1);
-            return true;
-        case ExerciseType::match:
-            r->tapMatch(0, true);
-            r->tapMatch(0, false);
-            r->tapMatch(2, true);
-            return true;
-        case ExerciseType::openQuestion:
-            r->setTyped(QStringLiteral("Damit sie wachsen und sich teilen können."));
-            return true;
-        case ExerciseType::flashcard:
-            return true;
-        default:
-            r->setTyped(e->type() == ExerciseType::freeText
-                            ? QStringLiteral("Eine Zelle ist die kleinste Einheit des Lebens.")
-                            : QStringLiteral("Mitochon"));
-            return true;
+        if (auto *choice = r->answerAs<ChoiceAnswer>()) {
+            choice->choose(2);
+        } else if (auto *sentence = r->answerAs<SentenceAnswer>()) {
+            sentence->pick(2);
+            sentence->pick(1);
+        } else if (auto *match = r->answerAs<MatchAnswer>()) {
+            match->tap(0, true);
+            match->tap(0, false);
+            match->tap(2, true);
+        } else if (auto *open = r->answerAs<OpenAnswer>()) {
+            open->setTyped(QStringLiteral("Damit sie wachsen und sich teilen können."));
+        } else if (auto *typed = r->answerAs<TypedAnswer>()) {
+            typed->setTyped(e->type() == ExerciseType::freeText
+                                ? QStringLiteral("Eine Zelle ist die kleinste Einheit des Lebens.")
+                                : QStringLiteral("Mitochon"));
         }
+        return true;
     case Step::between:
-        if (e->type() == ExerciseType::flashcard) {
-            r->reveal();
+        if (auto *card = r->answerAs<CardAnswer>()) {
+            card->reveal();
             return true;
         }
-        r->setTyped(QStringLiteral("Damit sie wachsen und sich teilen können."));
+        if (auto *typed = r->answerAs<TypedAnswer>())
+            typed->setTyped(QStringLiteral("Damit sie wachsen und sich teilen können."));
         r->submit();
         return r->answered();
     case Step::right:
@@ -137,7 +129,7 @@ inline QList<Shot> all(const QStringList &pictureUrls, const QString &imageQuery
                           PracticeSamples::answer(*r, a == u'R');
                           r->next();
                       }
-                      r->choose(0);
+                      r->answerAs<ChoiceAnswer>()->choose(0);
                       return r->counter() == QStringLiteral("6 / 5");
                   }});
     shots.append({QStringLiteral("leave-dialog"), runnerView(), QSize(1024, 900),

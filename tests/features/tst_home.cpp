@@ -1,5 +1,6 @@
 #include "app_theme.h"
 #include "dashboard_controller.h"
+#include "exercise_list.h"
 #include "home_shell_controller.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
@@ -162,7 +163,7 @@ private slots:
         QCOMPARE(dashboard.reviewLine(), u"Deine alten Fehler – jetzt sitzen sie."_s);
         // Due by the dashboard's clock, not yet by the deck's: the card would start nothing.
         const QVariantMap review = dashboard.reviewSession();
-        QCOMPARE(review.value(u"exercises"_s).toList().size(), 0);
+        QCOMPARE(review.value(u"exercises"_s).value<ExerciseList>().count(), 0);
         QCOMPARE(review.value(u"source"_s).toString(), u"wiederholung"_s);
         QCOMPARE(review.value(u"title"_s).toString(), u"Wiederholen"_s);
 
@@ -415,8 +416,9 @@ private slots:
             QCOMPARE(runner->property("source").toString(), u"wiederholung"_s);
             QCOMPARE(runner->property("total").toInt(), state().learner()->dueReviewCount());
             // The exercises keep their own source.
-            QCOMPARE(runner->property("exercises").toList().first().toMap().value(u"source"_s),
-                     u"lektion:zellen"_s);
+            QCOMPARE(
+                runner->property("exercises").value<ExerciseList>().exercises().first().source(),
+                u"lektion:zellen"_s);
             QMetaObject::invokeMethod(runner, "requestLeave");
             QTRY_COMPARE(stack->property("depth").toInt(), 1);
             QTRY_VERIFY(!stack->property("busy").toBool());

@@ -107,18 +107,16 @@ private slots:
             player.next();
         QCOMPARE(closing.size(), 0);
         QCOMPARE(practice.size(), 1);
-        const QVariantList exercises = practice.at(0).at(0).toList();
+        const QList<Exercise> exercises = practice.at(0).at(0).value<ExerciseList>().exercises();
         // The two questions without text are left out; a number is a question's text too.
         QCOMPARE(exercises.size(), 5);
         QCOMPARE(practice.at(0).at(1).toString(), source);
         QCOMPARE(practice.at(0).at(2).toString(), u"Die Blende verstehen"_s);
-        const Exercise first =
-            Exercise::fromJson(QJsonObject::fromVariantMap(exercises.at(0).toMap()));
+        const Exercise first = exercises.at(0);
         QCOMPARE(first.source(), source);
         QCOMPARE(first.type(), ExerciseType::multipleChoice);
         QCOMPARE(first.answer(), u"Größere Öffnung"_s);
-        QCOMPARE(Exercise::fromJson(QJsonObject::fromVariantMap(exercises.at(4).toMap())).prompt(),
-                 u"7"_s);
+        QCOMPARE(exercises.at(4).prompt(), u"7"_s);
     }
 
     // A quiz of empty questions only ends with "Fertig 🎉" and a check, and closes without

@@ -131,8 +131,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player.size(), 1, 20000);
         QCOMPARE(lesson.state(), LessonTaskController::State::playing);
         QCOMPARE(player.at(0).at(1).toString(), topic);
-        const Lesson shown =
-            Lesson::fromJson(QJsonObject::fromVariantMap(player.at(0).at(0).toMap()));
+        const Lesson shown = player.at(0).at(0).value<LessonValue>().lesson();
         QCOMPARE(shown.title, topic);
         QCOMPARE(shown.screens.size(), 6);
 
@@ -262,8 +261,7 @@ private slots:
         again.startLesson();
         QCOMPARE(player.size(), 1);
         QCOMPARE(player.at(0).at(1).toString(), u"Die Rosetta-Steine"_s);
-        QCOMPARE(Lesson::fromJson(QJsonObject::fromVariantMap(player.at(0).at(0).toMap())).title,
-                 u"Die Rosetta-Steine"_s);
+        QCOMPARE(player.at(0).at(0).value<LessonValue>().lesson().title, u"Die Rosetta-Steine"_s);
     }
 
     // A failed build goes to the shared AI error display; the page is usable again and

@@ -22,6 +22,15 @@ QString verdicts(const QList<ExerciseResult> &results)
     return out;
 }
 
+// The answer the runner shows, as the kind the test expects.
+template<typename T> T *shownAs(const ExerciseRunnerController &runner)
+{
+    T *answer = runner.answerAs<T>();
+    if (!answer)
+        qFatal("The runner shows another kind of answer.");
+    return answer;
+}
+
 ScriptedProvider::Reply verdict(bool correct)
 {
     return ScriptedProvider::chat(correct ? u"{\"correct\": true}"_s : u"{\"correct\": false}"_s);
@@ -224,7 +233,8 @@ private slots:
         // The answer isolated in its own writing direction.
         QCOMPARE(runner.solutionText(), u"Richtig wäre: \u2068Ja 1\u2069"_s);
         QCOMPARE(runner.explanation(), u"Weil es so ist."_s);
-        QCOMPARE(runner.optionStates(), (QStringList{u"wrong"_s, u"correct"_s, u"idle"_s}));
+        QCOMPARE(shownAs<ChoiceAnswer>(runner)->optionStates(),
+                 (QList{ChoiceAnswer::Wrong, ChoiceAnswer::Correct, ChoiceAnswer::Idle}));
         runner.next();
         QCOMPARE(runner.progress(), 0.5);
         QCOMPARE(runner.continueText(), u"Fertig"_s);
@@ -323,13 +333,14 @@ private slots:
         ExerciseRunnerController runner;
         prepare(runner, {of(code)});
         QSignalSpy sounds(&runner, &ExerciseRunnerController::soundPlayed);
-        runner.setTyped(typed);
+        TypedAnswer *field = shownAs<TypedAnswer>(runner);
+        field->setTyped(typed);
         QVERIFY(runner.canSubmit());
         runner.submit();
         QTRY_VERIFY(runner.answered());
         QCOMPARE(runner.lastCorrect(), correct);
         QCOMPARE(judgeCalls(), calls);
-        QCOMPARE(runner.fieldTone(), correct ? u"right"_s : u"wrong"_s);
+        QCOMPARE(field->fieldTone(), correct ? TypedAnswer::Right : TypedAnswer::Wrong);
         QCOMPARE(sounds.size(), 1);
         QCOMPARE(sounds.first().first().toBool(), correct);
     }
@@ -339,14 +350,15 @@ private slots:
         m_provider.setResponder([](const ProviderRequest &) { return verdict(true); });
         ExerciseRunnerController runner;
         prepare(runner, {of(u"short"_s)});
-        runner.setTyped(u"im Herbst 1989"_s);
+        TypedAnswer *field = shownAs<TypedAnswer>(runner);
+        field->setTyped(u"im Herbst 1989"_s);
         runner.submit();
         QVERIFY(runner.judging());
         QVERIFY(!runner.answered());
         // Busy: no second check, and nothing typed changes the answer being judged.
         runner.submit();
-        runner.setTyped(u"1990"_s);
-        QCOMPARE(runner.typed(), u"im Herbst 1989"_s);
+        field->setTyped(u"1990"_s);
+        QCOMPARE(field->typed(), u"im Herbst 1989"_s);
         QTRY_VERIFY(runner.answered());
         QVERIFY(!runner.judging());
         QVERIFY(runner.lastCorrect());
@@ -369,7 +381,7 @@ private slots:
         prepare(runner, list(u"mc short"_s));
         answer(runner, true);
         runner.next();
-        runner.setTyped(u"neunzehnhundertneunundachtzig"_s);
+        shownAs<TypedAnswer>(runner)->setTyped(u"neunzehnhundertneunundachtzig"_s);
         runner.submit();
         QVERIFY(runner.judging());
         runner.requestLeave();
@@ -389,7 +401,7 @@ private slots:
         ExerciseRunnerController runner;
         runner.setTexts(state().texts());
         runner.setExercises({of(u"short"_s)});
-        runner.setTyped(u"1990"_s);
+        shownAs<TypedAnswer>(runner)->setTyped(u"1990"_s);
         runner.submit();
         QVERIFY(runner.answered());
         QVERIFY(!runner.lastCorrect());
@@ -411,7 +423,8 @@ private slots:
         QFETCH(bool, canSubmit);
         ExerciseRunnerController runner;
         prepare(runner, {of(u"open"_s)});
-        runner.setTyped(typed);
+        OpenAnswer *open = shownAs<OpenAnswer>(runner);
+        open->setTyped(typed);
         QCOMPARE(runner.canSubmit(), canSubmit);
         runner.submit();
         QCOMPARE(runner.answered(), canSubmit);
@@ -421,10 +434,10 @@ private slots:
         QVERIFY(!runner.showCheck() || !canSubmit);
         if (!canSubmit)
             return;
-        QCOMPARE(runner.modelAnswer(), of(u"open"_s).explanation());
-        runner.rateOpen(true);
+        QCOMPARE(open->modelAnswer(), of(u"open"_s).explanation());
+        open->rate(true);
         QVERIFY(runner.canContinue());
-        QCOMPARE(runner.fieldTone(), u"right"_s);
+        QCOMPARE(open->fieldTone(), TypedAnswer::Right);
         QCOMPARE(verdicts(runner.results()), u"R"_s);
     }
 
@@ -462,7 +475,7 @@ private slots:
         QVERIFY(!runner.sessionResult()->completed);
         QCOMPARE(runner.sessionResult()->results.size(), answersBefore);
         // Nothing more happens on a closed runner.
-        runner.choose(1);
+        shownAs<ChoiceAnswer>(runner)->choose(1);
         runner.submit();
         QCOMPARE(runner.results().size(), answersBefore);
     }
@@ -481,17 +494,18 @@ private slots:
                 lefts.append(option.section(u'|', 0, 0).trimmed());
                 rights.append(option.section(u'|', -1).trimmed());
             }
-            QStringList shownLeft = runner.matchLeft(), shownRight = runner.matchRight();
+            const MatchAnswer *grid = shownAs<MatchAnswer>(runner);
+            QStringList shownLeft = grid->left(), shownRight = grid->right();
             std::sort(lefts.begin(), lefts.end());
             std::sort(rights.begin(), rights.end());
             std::sort(shownLeft.begin(), shownLeft.end());
             std::sort(shownRight.begin(), shownRight.end());
             QCOMPARE(shownLeft, lefts);
             QCOMPARE(shownRight, rights);
-            for (int row = 0; row < runner.matchLeft().size(); ++row) {
-                const int pair = runner.matchLeftPairs().at(row);
+            for (int row = 0; row < grid->left().size(); ++row) {
+                const int pair = grid->leftPairs().at(row);
                 const QString option = e.options().at(pair);
-                QCOMPARE(runner.matchLeft().at(row), option.section(u'|', 0, 0).trimmed());
+                QCOMPARE(grid->left().at(row), option.section(u'|', 0, 0).trimmed());
             }
             answer(runner, true);
             QVERIFY(runner.lastCorrect());
@@ -507,31 +521,32 @@ private slots:
         QSignalSpy sounds(&runner, &ExerciseRunnerController::soundPlayed);
         // No check button: the last pair answers a match.
         QVERIFY(!runner.showCheck());
+        MatchAnswer *grid = shownAs<MatchAnswer>(runner);
         const auto leftState = [&](int pair) {
-            return runner.matchLeftStates().at(runner.matchLeftPairs().indexOf(pair));
+            return grid->leftStates().at(grid->leftPairs().indexOf(pair));
         };
         const auto rightState = [&](int pair) {
-            return runner.matchRightStates().at(rightRowOf(runner, pair));
+            return grid->rightStates().at(rightRowOf(runner, pair));
         };
-        runner.tapMatch(2, false); // a right cell first: nothing
-        QCOMPARE(rightState(2), u"idle"_s);
-        runner.tapMatch(0, true);
-        QCOMPARE(leftState(0), u"chosen"_s);
-        runner.tapMatch(3, false);
-        QCOMPARE(rightState(3), u"wrong"_s);
-        QCOMPARE(leftState(0), u"idle"_s);
-        QCOMPARE(runner.matchMistakes(), 1);
-        runner.tapMatch(0, true);
-        QCOMPARE(rightState(3), u"idle"_s);
-        runner.tapMatch(0, false);
-        QCOMPARE(leftState(0), u"matched"_s);
-        QCOMPARE(rightState(0), u"matched"_s);
-        runner.tapMatch(0, true); // matched cells take no taps
-        QCOMPARE(leftState(0), u"matched"_s);
+        grid->tap(2, false); // a right cell first: nothing
+        QCOMPARE(rightState(2), MatchAnswer::Idle);
+        grid->tap(0, true);
+        QCOMPARE(leftState(0), MatchAnswer::Chosen);
+        grid->tap(3, false);
+        QCOMPARE(rightState(3), MatchAnswer::Wrong);
+        QCOMPARE(leftState(0), MatchAnswer::Idle);
+        QCOMPARE(grid->mistakes(), 1);
+        grid->tap(0, true);
+        QCOMPARE(rightState(3), MatchAnswer::Idle);
+        grid->tap(0, false);
+        QCOMPARE(leftState(0), MatchAnswer::Matched);
+        QCOMPARE(rightState(0), MatchAnswer::Matched);
+        grid->tap(0, true); // matched cells take no taps
+        QCOMPARE(leftState(0), MatchAnswer::Matched);
         for (int pair = 1; pair < 4; ++pair) {
             QVERIFY(!runner.canSubmit());
-            runner.tapMatch(pair, true);
-            runner.tapMatch(pair, false);
+            grid->tap(pair, true);
+            grid->tap(pair, false);
         }
         QVERIFY(runner.answered());
         QVERIFY(!runner.lastCorrect());
@@ -545,29 +560,30 @@ private slots:
         ExerciseRunnerController runner;
         prepare(runner, {of(u"sentence"_s)});
         QVERIFY(!runner.canSubmit());
-        runner.pickChip(2); // die
-        runner.pickChip(3); // teilt
-        runner.pickChip(3); // already in the sentence
-        QCOMPARE(runner.picked()->count(), 2);
-        QCOMPARE(runner.chipsPicked(), (QList<bool>{false, false, true, true}));
-        runner.unpickChip(1);
+        SentenceAnswer *sentence = shownAs<SentenceAnswer>(runner);
+        sentence->pick(2); // die
+        sentence->pick(3); // teilt
+        sentence->pick(3); // already in the sentence
+        QCOMPARE(sentence->picked()->count(), 2);
+        QCOMPARE(sentence->chipsPicked(), (QList<bool>{false, false, true, true}));
+        sentence->unpick(1);
         runner.pressNumber(2); // the second chip left in the bank: Zelle
         runner.pressNumber(2); // then: teilt
         runner.pressNumber(1); // then: sich
-        QCOMPARE(runner.picked()->get(1).value(u"text"_s).toString(), u"Zelle"_s);
+        QCOMPARE(sentence->picked()->get(1).value(u"text"_s).toString(), u"Zelle"_s);
         runner.pressEnter();
         QVERIFY(runner.answered());
         QVERIFY(runner.lastCorrect());
-        runner.unpickChip(0);
-        QCOMPARE(runner.picked()->count(), 4);
-        QVERIFY(!runner.sentenceRightToLeft());
+        sentence->unpick(0);
+        QCOMPARE(sentence->picked()->count(), 4);
+        QVERIFY(!sentence->rightToLeft());
 
         // An Arabic sentence runs right to left, in any interface.
         ExerciseRunnerController arabic;
         prepare(arabic, {Exercise::build(kSource, ExerciseType::sentence, u"Bilde den Satz"_s,
                                          u"أنا أحب القهوة"_s,
                                          {.options = {u"القهوة"_s, u"أنا"_s, u"أحب"_s}})});
-        QVERIFY(arabic.sentenceRightToLeft());
+        QVERIFY(shownAs<SentenceAnswer>(arabic)->rightToLeft());
     }
 
     void cards()
@@ -575,20 +591,21 @@ private slots:
         ExerciseRunnerController runner;
         prepare(runner, list(u"card teach mc"_s));
         QSignalSpy sounds(&runner, &ExerciseRunnerController::soundPlayed);
-        QVERIFY(!runner.teachingCard());
+        CardAnswer *card = shownAs<CardAnswer>(runner);
+        QVERIFY(!card->teaching());
         QVERIFY(!runner.showCheck());
         QCOMPARE(runner.hint(), QString());
-        QCOMPARE(runner.cardHint(), u"feminin"_s);
+        QCOMPARE(card->backHint(), u"feminin"_s);
         runner.pressEnter(); // turns the card
-        QVERIFY(runner.revealed());
+        QVERIFY(card->revealed());
         QVERIFY(!runner.answered());
         QVERIFY(!runner.showFeedback());
-        runner.selfRate(true);
-        runner.selfRate(false); // once answered, a second rating is ignored
+        card->selfRate(true);
+        card->selfRate(false); // once answered, a second rating is ignored
         QVERIFY(runner.canContinue());
         QVERIFY(!runner.showFeedback());
         runner.pressEnter();
-        QVERIFY(runner.teachingCard());
+        QVERIFY(shownAs<CardAnswer>(runner)->teaching());
         runner.pressEnter();
         QCOMPARE(runner.index(), 2);
         QCOMPARE(verdicts(runner.results()), u"RR"_s);
@@ -600,12 +617,13 @@ private slots:
     {
         ExerciseRunnerController runner;
         prepare(runner, list(u"card mc"_s));
-        runner.pronouncedCorrectly();
+        CardAnswer *card = shownAs<CardAnswer>(runner);
+        card->pronouncedCorrectly();
         QVERIFY(runner.answered());
-        QVERIFY(runner.revealed());
+        QVERIFY(card->revealed());
         QCOMPARE(verdicts(runner.results()), u"R"_s);
         QCOMPARE(runner.index(), 0);
-        QTest::qWait(ExerciseRunnerController::kPronouncedDelayMs / 2);
+        QTest::qWait(CardAnswer::kPronouncedDelayMs / 2);
         QCOMPARE(runner.index(), 0);
         QTRY_COMPARE(runner.index(), 1);
         QVERIFY(!runner.answered());
@@ -618,19 +636,19 @@ private slots:
         runner.pressEnter(); // nothing chosen: nothing happens
         QVERIFY(!runner.answered());
         runner.pressNumber(9); // no ninth option
-        QCOMPARE(runner.selected(), -1);
+        QCOMPARE(shownAs<ChoiceAnswer>(runner)->selected(), -1);
         runner.pressNumber(2);
-        QCOMPARE(runner.selected(), 1);
+        QCOMPARE(shownAs<ChoiceAnswer>(runner)->selected(), 1);
         runner.pressEnter();
         QVERIFY(runner.lastCorrect());
         runner.pressNumber(1); // answered: the choice stays
-        QCOMPARE(runner.selected(), 1);
+        QCOMPARE(shownAs<ChoiceAnswer>(runner)->selected(), 1);
         runner.pressEnter();
         QCOMPARE(runner.index(), 1);
         runner.pressNumber(2);
         runner.pressEnter();
         QVERIFY(runner.lastCorrect());
-        QCOMPARE(runner.optionStates().at(1), u"correct"_s);
+        QCOMPARE(shownAs<ChoiceAnswer>(runner)->optionStates().at(1), ChoiceAnswer::Correct);
     }
 
     // The session around the runner, booked in the stored profile.

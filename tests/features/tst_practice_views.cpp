@@ -138,10 +138,10 @@ private slots:
         QCOMPARE(second->role(), QAccessible::Button);
         QCOMPARE(second->text(QAccessible::Name), u"Ja 1"_s);
         second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(r->selected(), 1);
+        QCOMPARE(r->answerAs<ChoiceAnswer>()->selected(), 1);
         QVERIFY(second->state().checked);
         click(window.get(), find(page, u"option0"_s));
-        QCOMPARE(r->selected(), 0);
+        QCOMPARE(r->answerAs<ChoiceAnswer>()->selected(), 0);
         QVERIFY(find(page, u"check"_s)->isEnabled());
         click(window.get(), find(page, u"check"_s));
         QVERIFY(r->answered());
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(window);
         ExerciseRunnerController *r = runnerOf(view(window.get()));
         QTest::keyClick(window.get(), Qt::Key_2);
-        QCOMPARE(r->selected(), 1);
+        QCOMPARE(r->answerAs<ChoiceAnswer>()->selected(), 1);
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(r->answered());
         QVERIFY(r->lastCorrect());
@@ -196,7 +196,7 @@ private slots:
         // The text field has the keys at once; Enter checks, and Enter again goes on.
         QTRY_COMPARE(focusedName(window.get()), u"answerField"_s);
         type(window.get(), u"Mitochondrie"_s);
-        QCOMPARE(r->typed(), u"Mitochondrie"_s);
+        QCOMPARE(r->answerAs<TypedAnswer>()->typed(), u"Mitochondrie"_s);
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(r->answered());
         QVERIFY(r->lastCorrect());
@@ -207,7 +207,7 @@ private slots:
         type(window.get(), u"Zelle"_s);
         QTest::keyClick(window.get(), Qt::Key_Return);
         type(window.get(), u"Kern"_s);
-        QCOMPARE(r->typed(), u"Zelle\nKern"_s);
+        QCOMPARE(r->answerAs<TypedAnswer>()->typed(), u"Zelle\nKern"_s);
         QVERIFY(!r->answered());
         QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(r->answered());
@@ -216,7 +216,7 @@ private slots:
         // Word chips by their place in the word bank: die, Zelle, teilt, sich.
         for (const Qt::Key key : {Qt::Key_3, Qt::Key_2, Qt::Key_2, Qt::Key_1})
             QTest::keyClick(window.get(), key);
-        QCOMPARE(r->picked()->count(), 4);
+        QCOMPARE(r->answerAs<SentenceAnswer>()->picked()->count(), 4);
         QTest::keyClick(window.get(), Qt::Key_Enter);
         QVERIFY(r->lastCorrect());
         QTest::keyClick(window.get(), Qt::Key_Return);
@@ -239,7 +239,7 @@ private slots:
         QTRY_VERIFY(hadIt->isVisible());
         hadIt->forceActiveFocus();
         QTest::keyClick(window.get(), Qt::Key_Space);
-        QVERIFY(r->rated());
+        QVERIFY(r->answerAs<OpenAnswer>()->rated());
         QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->isVisible());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QCOMPARE(r->index(), 1);
@@ -315,7 +315,7 @@ private slots:
         QQuickItem *stack = view(window.get());
         const QList<Exercise> exercises = PracticeSamples::list(u"mc sentence"_s);
         QMetaObject::invokeMethod(stack, "begin",
-                                  Q_ARG(QVariant, QVariant(PracticeSamples::maps(exercises))));
+                                  Q_ARG(QVariant, QVariant::fromValue(ExerciseList(exercises))));
         const auto top = [&] { return currentPage(window.get()); };
         QTRY_VERIFY(top() && runnerOf(top()));
         ExerciseRunnerController *first = runnerOf(top());
@@ -357,7 +357,8 @@ private slots:
         const QString scene = uR"(Item {
     objectName: "view"
     property int nulls: 0
-    Component.onCompleted: Practice.start([], "x", "", o => { if (o === null) nulls++ })
+    property exerciseList none
+    Component.onCompleted: Practice.start(none, "x", "", o => { if (o === null) nulls++ })
 })"_s;
         auto window = load(scene, QSize(200, 200));
         QVERIFY(window);

@@ -209,7 +209,7 @@ int main(int argc, char **argv)
     for (int i = 1; i <= runs; ++i)
         memory.append(openBlock(*window, projectId, ProjectNode::idFor(i), &memoryCreated));
     // The player alone, pushed with its lesson, for how much of the above it is.
-    const QVariant lesson = LessonSamples::photoLessonJson().toVariantMap();
+    const QVariant lesson = QVariant::fromValue(LessonValue(LessonSamples::photoLesson()));
     QList<double> playerOnly;
     for (int i = 1; i <= runs; ++i)
         playerOnly.append(openOnce(*window, [&] {

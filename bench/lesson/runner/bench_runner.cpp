@@ -8,6 +8,7 @@
 // Usage: bench-runner [rounds]   (on a display: xvfb-run -a -s "-screen 0 1280x900x24" ...)
 #include "../../../tests/features/practice_samples.h"
 #include "app_theme.h"
+#include "card_answer.h"
 #include "exercise_runner_controller.h"
 #include "texts.h"
 
@@ -112,7 +113,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     while (!runner->isClosed()) {
         const Exercise shown = *runner->current();
-        const bool teaching = runner->teachingCard();
+        CardAnswer *card = runner->answerAs<CardAnswer>();
+        const bool teaching = card && card->teaching();
         if (!teaching) {
             PracticeSamples::answer(*runner, true);
             if (!runner->canContinue())
@@ -122,7 +124,7 @@ int main(int argc, char *argv[])
         // The move itself: the teaching card's button moves on as it rates.
         clock.start();
         if (teaching)
-            runner->understood();
+            card->understood();
         else
             runner->next();
         const double call = clock.nsecsElapsed() / 1e6;

@@ -1,5 +1,6 @@
 #include "dashboard_controller.h"
 
+#include "exercise_list.h"
 #include "follow.h"
 #include "glyphs.h"
 
@@ -167,13 +168,9 @@ QString DashboardController::reviewLine() const
 
 QVariantMap DashboardController::reviewSession() const
 {
-    QVariantList exercises;
-    if (m_learner) {
-        for (const Exercise &e : m_learner->dueReviews())
-            exercises.append(e.toJson().toVariantMap());
-    }
+    const ExerciseList exercises(m_learner ? m_learner->dueReviews() : QList<Exercise>());
     // The session's label only: the reviewed exercises keep their own source.
-    return {{u"exercises"_s, exercises},
+    return {{u"exercises"_s, QVariant::fromValue(exercises)},
             {u"source"_s, u"wiederholung"_s},
             {u"title"_s, t(u"reviewsTitle"_s)}};
 }

@@ -71,7 +71,7 @@ public:
     int dueCount() const;
     QString reviewTitle() const;
     QString reviewLine() const;
-    /// What the review card starts: `exercises` (the due reviews in their stored form),
+    /// What the review card starts: `exercises` (the due reviews, an `ExerciseList`),
     /// `source` ("wiederholung") and `title`; no exercises while nothing is due.
     Q_INVOKABLE QVariantMap reviewSession() const;
     /// Each: `text`, `hasCourse` (a course of that title exists), `enabled` (its page can open).

@@ -13,8 +13,8 @@ import Morvik.Lessons
 FocusScope {
     id: root
 
-    /// The lesson in its stored JSON form.
-    property var lesson
+    /// The lesson to play.
+    property lessonValue lesson
     /// The block's title and goal, or the learner's topic.
     property string title
     /// What the narration types by; a test hands in a manual clock.
@@ -34,7 +34,7 @@ FocusScope {
     LessonPlayerController {
         id: controller
         texts: Texts
-        lesson: root.lesson || ({})
+        lesson: root.lesson
         title: root.title
         onPracticeRequested: (exercises, source, title) => {
             Practice.start(exercises, source, title, outcome => root.close())

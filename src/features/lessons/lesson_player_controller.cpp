@@ -19,11 +19,6 @@ void LessonPlayerController::setLesson(const Lesson &lesson)
     emit nextLabelChanged();
 }
 
-QVariantMap LessonPlayerController::lessonMap() const
-{
-    return m_lesson.toJson().toVariantMap();
-}
-
 void LessonPlayerController::setLessonMap(const QVariantMap &map)
 {
     Lesson lesson;
@@ -141,10 +136,7 @@ void LessonPlayerController::next()
         emit closeRequested();
         return;
     }
-    QVariantList forms;
-    for (const Exercise &exercise : exercises)
-        forms.append(exercise.toJson().toVariantMap());
-    emit practiceRequested(forms, exercises.first().source(), m_lesson.title);
+    emit practiceRequested(ExerciseList(exercises), exercises.first().source(), m_lesson.title);
 }
 
 void LessonPlayerController::back()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exercise_list.h"
+#include "lesson_value.h"
 #include "models/exercise.h"
 #include "models/lesson.h"
 #include "page_controller.h"
@@ -20,8 +22,8 @@ class LessonPlayerController : public PageController
     Q_OBJECT
     QML_ELEMENT
 
-    /// The lesson in its JSON form (as the lesson cache stores it).
-    Q_PROPERTY(QVariantMap lesson READ lessonMap WRITE setLessonMap NOTIFY lessonChanged)
+    /// The lesson to play.
+    Q_PROPERTY(LessonValue lesson READ lessonValue WRITE setLessonValue NOTIFY lessonChanged)
     /// The block's title and goal, or the learner's topic: names the quiz's source.
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
 
@@ -60,8 +62,9 @@ public:
 
     const Lesson &lesson() const { return m_lesson; }
     void setLesson(const Lesson &lesson);
-    QVariantMap lessonMap() const;
-    /// A form that cannot be read leaves an empty lesson.
+    LessonValue lessonValue() const { return LessonValue(m_lesson); }
+    void setLessonValue(const LessonValue &lesson) { setLesson(lesson.lesson()); }
+    /// From the stored form; a form that cannot be read leaves an empty lesson.
     void setLessonMap(const QVariantMap &map);
     QString title() const { return m_title; }
     void setTitle(const QString &title);
@@ -100,9 +103,9 @@ signals:
     void titleChanged();
     void pageChanged();
     void nextLabelChanged();
-    /// The quiz goes to the runner: exercises in their JSON form, the first one's source and
-    /// the lesson's title. The player closes when the runner is done.
-    void practiceRequested(const QVariantList &exercises, const QString &source,
+    /// The quiz goes to the runner: its exercises, the first one's source and the lesson's
+    /// title. The player closes when the runner is done.
+    void practiceRequested(const ExerciseList &exercises, const QString &source,
                            const QString &title);
     /// Finished without a quiz: the player closes.
     void closeRequested();

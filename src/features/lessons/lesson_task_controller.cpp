@@ -73,7 +73,7 @@ QCoro::Task<void> LessonTaskController::startAsync()
         co_return;
     }
     setState(State::playing);
-    emit playerRequested(lesson->toJson().toVariantMap(), topic);
+    emit playerRequested(LessonValue(*lesson), topic);
 }
 
 void LessonTaskController::playerClosed()

@@ -2,6 +2,7 @@
 
 #include "learner_state.h"
 #include "lesson_cache.h"
+#include "lesson_value.h"
 #include "node_task_controller.h"
 #include "page_controller.h"
 
@@ -69,8 +70,8 @@ signals:
     void lessonsChanged();
     void learnerChanged();
     void stateChanged();
-    /// The player opens with the lesson (its JSON form) and the topic as its title.
-    void playerRequested(const QVariantMap &lesson, const QString &title);
+    /// The player opens with the lesson and the topic as its title.
+    void playerRequested(const LessonValue &lesson, const QString &title);
 
 private:
     void setState(State state);

@@ -109,5 +109,5 @@ void LearnAnythingController::startLesson()
 {
     if (!m_lesson)
         return;
-    emit playerRequested(m_lesson->toJson().toVariantMap(), m_topic.trimmed());
+    emit playerRequested(LessonValue(*m_lesson), m_topic.trimmed());
 }

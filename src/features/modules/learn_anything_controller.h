@@ -4,6 +4,7 @@
 #include "firestore_service.h"
 #include "learner_state.h"
 #include "lesson_cache.h"
+#include "lesson_value.h"
 #include "models/lesson.h"
 #include "notices.h"
 #include "page_controller.h"
@@ -87,7 +88,7 @@ signals:
     void lessonChanged();
     void screensLabelChanged();
     /// The player opens with the lesson (its JSON form) and this title; it completes no block.
-    void playerRequested(const QVariantMap &lesson, const QString &title);
+    void playerRequested(const LessonValue &lesson, const QString &title);
 
 protected:
     void onLanguageChanged() override { emit screensLabelChanged(); }

@@ -9,10 +9,12 @@ import Morvik.Practice
 Column {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property CardAnswer answer
+    /// The interface's script spaces out its small labels.
+    property bool casedLabels: true
     readonly property bool takesFocus: false
-    readonly property bool teaching: root.controller.teachingCard
-    readonly property bool backShown: teaching || root.controller.revealed
+    readonly property bool teaching: root.answer.teaching
+    readonly property bool backShown: teaching || root.answer.revealed
 
     spacing: 14
 
@@ -36,12 +38,12 @@ Column {
                 color: AppColors.accentLight
                 font.pixelSize: 12
                 font.bold: true
-                font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
+                font.letterSpacing: root.casedLabels ? 1.2 : 0
             }
             AppText {
                 objectName: "cardAnswer"
                 width: parent.width
-                text: root.controller.cardAnswer
+                text: root.answer.back
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
                 font.pixelSize: 22
@@ -51,7 +53,7 @@ Column {
                 objectName: "cardHint"
                 width: parent.width
                 visible: text.length > 0
-                text: root.controller.cardHint
+                text: root.answer.backHint
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
                 font.pixelSize: 14
@@ -64,21 +66,21 @@ Column {
         visible: root.teaching
         expand: true
         text: Texts.t("understoodNext")
-        tapAction: () => root.controller.understood()
+        tapAction: () => root.answer.understood()
     }
 
     GlowButton {
         objectName: "showAnswer"
-        visible: !root.teaching && !root.controller.revealed
+        visible: !root.teaching && !root.answer.revealed
         expand: true
         text: Texts.t("showAnswer")
-        tapAction: () => root.controller.reveal()
+        tapAction: () => root.answer.reveal()
     }
 
     RowLayout {
         objectName: "selfRating"
         width: root.width
-        visible: !root.teaching && root.controller.revealed && !root.controller.answered
+        visible: !root.teaching && root.answer.revealed && !root.answer.answered
         spacing: 10
         OutlinedButton {
             objectName: "didntKnow"
@@ -86,7 +88,7 @@ Column {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: Texts.t("didntKnow")
-            onClicked: root.controller.selfRate(false)
+            onClicked: root.answer.selfRate(false)
         }
         OutlinedButton {
             objectName: "knewIt"
@@ -94,7 +96,7 @@ Column {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: Texts.t("knewIt")
-            onClicked: root.controller.selfRate(true)
+            onClicked: root.answer.selfRate(true)
         }
     }
 }

@@ -7,13 +7,13 @@ import Morvik.Practice
 Column {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property ChoiceAnswer answer
     readonly property bool takesFocus: false
 
     spacing: 10
 
     Repeater {
-        model: root.controller.options
+        model: root.answer.options
         OptionTile {
             required property int index
             required property string modelData
@@ -21,9 +21,9 @@ Column {
             width: root.width
             number: index + 1
             text: modelData
-            state_: root.controller.optionStates[index] || "idle"
-            enabled: !root.controller.answered && !root.controller.judging
-            onClicked: root.controller.choose(index)
+            look: root.answer.optionStates[index] ?? ChoiceAnswer.Idle
+            enabled: !root.answer.answered && !root.answer.judging
+            onClicked: root.answer.choose(index)
         }
     }
 }

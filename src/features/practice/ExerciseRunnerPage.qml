@@ -121,7 +121,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: root.controller.teachingCard ? 56 : 24
+                font.pixelSize: root.controller.largePrompt ? 56 : 24
                 font.weight: Font.Bold
                 lineHeight: 1.1
             }
@@ -150,29 +150,16 @@ FocusScope {
                 height: 4
             }
 
-            // The answer area of the exercise's type, made afresh for every exercise.
+            // The area of the exercise's answer, made afresh with each answer; it gets the
+            // answer alone.
             Repeater {
-                model: [root.controller.showing]
+                model: root.controller.answer ? [root.controller.answer] : []
                 Loader {
                     id: area
+                    required property Answer modelData
                     objectName: "answerArea"
                     width: column.width
-                    sourceComponent: {
-                        switch (root.controller.type) {
-                        case "multipleChoice":
-                        case "listen": return choiceArea
-                        case "picture": return pictureArea
-                        case "fillBlank":
-                        case "translate":
-                        case "shortAnswer":
-                        case "freeText": return typedArea
-                        case "openQuestion": return openArea
-                        case "sentence": return sentenceArea
-                        case "match": return matchArea
-                        case "flashcard": return cardArea
-                        }
-                        return null
-                    }
+                    sourceComponent: root.areas[area.modelData.kind] || null
                     // A text field takes the keys at once; otherwise the page does.
                     onLoaded: {
                         if (item.takesFocus)
@@ -194,13 +181,55 @@ FocusScope {
         controller: root.controller
     }
 
-    Component { id: choiceArea; ChoiceArea { controller: root.controller } }
-    Component { id: pictureArea; PictureArea { controller: root.controller } }
-    Component { id: typedArea; TypedAnswerArea { controller: root.controller } }
-    Component { id: openArea; OpenQuestionArea { controller: root.controller } }
-    Component { id: sentenceArea; SentenceArea { controller: root.controller } }
-    Component { id: matchArea; MatchArea { controller: root.controller } }
-    Component { id: cardArea; CardArea { controller: root.controller } }
+    // The area of each kind of answer, made with the answer it shows (the loader's).
+    readonly property var areas: ({
+        [Answer.Choice]: choiceArea,
+        [Answer.Picture]: pictureArea,
+        [Answer.Typed]: typedArea,
+        [Answer.OpenQuestion]: openArea,
+        [Answer.Sentence]: sentenceArea,
+        [Answer.Match]: matchArea,
+        [Answer.Card]: cardArea
+    })
+
+    Component {
+        id: choiceArea
+        ChoiceArea { answer: parent.modelData }
+    }
+    Component {
+        id: pictureArea
+        PictureArea { answer: parent.modelData }
+    }
+    Component {
+        id: typedArea
+        TypedAnswerArea {
+            answer: parent.modelData
+            onEnterPressed: root.controller.pressEnter()
+        }
+    }
+    Component {
+        id: openArea
+        OpenQuestionArea {
+            answer: parent.modelData
+            casedLabels: root.controller.casedLabels
+            onEnterPressed: root.controller.pressEnter()
+        }
+    }
+    Component {
+        id: sentenceArea
+        SentenceArea { answer: parent.modelData }
+    }
+    Component {
+        id: matchArea
+        MatchArea { answer: parent.modelData }
+    }
+    Component {
+        id: cardArea
+        CardArea {
+            answer: parent.modelData
+            casedLabels: root.controller.casedLabels
+        }
+    }
 
     LeaveDialog {
         id: leaveDialog

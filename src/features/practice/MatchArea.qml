@@ -8,36 +8,36 @@ import Morvik.Practice
 RowLayout {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property MatchAnswer answer
     readonly property bool takesFocus: false
 
     spacing: 12
 
     component Cell: AppButton {
         id: cell
-        property string look: "idle"
-        readonly property color tone: look === "matched" ? AppColors.success
-                                    : look === "wrong" ? AppColors.danger
+        property int look: MatchAnswer.Idle
+        readonly property color tone: look === MatchAnswer.Matched ? AppColors.success
+                                    : look === MatchAnswer.Wrong ? AppColors.danger
                                     : AppColors.warning
         Layout.fillWidth: true
         implicitHeight: Math.max(54, label.implicitHeight + 24)
         hoverEnabled: true
         focusPolicy: Qt.TabFocus
-        enabled: look !== "matched" && !root.controller.answered
+        enabled: look !== MatchAnswer.Matched && !root.answer.answered
         Accessible.name: cell.text
         Accessible.checkable: true
-        Accessible.checked: look === "chosen" || look === "matched"
+        Accessible.checked: look === MatchAnswer.Chosen || look === MatchAnswer.Matched
         Keys.onReturnPressed: cell.clicked()
         Keys.onEnterPressed: cell.clicked()
         Keys.onSpacePressed: cell.clicked()
 
         background: Rectangle {
             radius: 12
-            color: cell.look !== "idle"
+            color: cell.look !== MatchAnswer.Idle
                    ? Qt.rgba(cell.tone.r, cell.tone.g, cell.tone.b, AppColors.isLight ? 0.12 : 0.16)
                    : cell.hovered && cell.enabled ? AppColors.surfaceHigh : AppColors.glassFill
-            border.width: cell.look !== "idle" || cell.visualFocus ? 2 : 1
-            border.color: cell.look !== "idle" ? cell.tone
+            border.width: cell.look !== MatchAnswer.Idle || cell.visualFocus ? 2 : 1
+            border.color: cell.look !== MatchAnswer.Idle ? cell.tone
                         : cell.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
             Behavior on color { ColorAnimation { duration: 150 } }
         }
@@ -67,14 +67,14 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         spacing: 10
         Repeater {
-            model: root.controller.matchLeft
+            model: root.answer.left
             Cell {
                 required property int index
                 required property string modelData
                 objectName: "left" + index
                 text: modelData
-                look: root.controller.matchLeftStates[index] || "idle"
-                onClicked: root.controller.tapMatch(root.controller.matchLeftPairs[index], true)
+                look: root.answer.leftStates[index] ?? MatchAnswer.Idle
+                onClicked: root.answer.tap(root.answer.leftPairs[index], true)
             }
         }
     }
@@ -85,14 +85,14 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         spacing: 10
         Repeater {
-            model: root.controller.matchRight
+            model: root.answer.right
             Cell {
                 required property int index
                 required property string modelData
                 objectName: "right" + index
                 text: modelData
-                look: root.controller.matchRightStates[index] || "idle"
-                onClicked: root.controller.tapMatch(root.controller.matchRightPairs[index], false)
+                look: root.answer.rightStates[index] ?? MatchAnswer.Idle
+                onClicked: root.answer.tap(root.answer.rightPairs[index], false)
             }
         }
     }

@@ -10,8 +10,13 @@ import Morvik.Practice
 Column {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property OpenAnswer answer
+    /// The interface's script spaces out its small labels.
+    property bool casedLabels: true
     readonly property bool takesFocus: true
+
+    /// Enter in the field: the page checks or goes on.
+    signal enterPressed()
 
     spacing: 14
 
@@ -25,8 +30,8 @@ Column {
                          6 * metrics.lineSpacing + 24)
         radius: AppTheme.fieldRadius
         color: AppColors.glassFill
-        border.width: root.controller.rated || area.activeFocus ? AppTheme.fieldFocusBorder + 0.6 : 1
-        border.color: root.controller.rated ? AppColors.success
+        border.width: root.answer.rated || area.activeFocus ? AppTheme.fieldFocusBorder + 0.6 : 1
+        border.color: root.answer.rated ? AppColors.success
                     : area.activeFocus ? AppColors.accent : AppColors.glassBorder
 
         ScrollView {
@@ -35,11 +40,11 @@ Column {
             TextArea {
                 id: area
                 objectName: "answerField"
-                text: root.controller.typed
+                text: root.answer.typed
                 placeholderText: Texts.t("writeFullSentences")
                 placeholderTextColor: AppColors.textMuted
                 Accessible.name: Texts.t("writeFullSentences")
-                readOnly: root.controller.answered
+                readOnly: root.answer.answered
                 wrapMode: TextEdit.Wrap
                 color: AppColors.textPrimary
                 selectionColor: AppColors.accent
@@ -48,16 +53,16 @@ Column {
                 font.pixelSize: 16
                 padding: 12
                 background: null
-                onTextChanged: if (text !== root.controller.typed) root.controller.typed = text
+                onTextChanged: if (text !== root.answer.typed) root.answer.typed = text
                 Keys.onReturnPressed: event => {
                     if (readOnly || (event.modifiers & Qt.ControlModifier))
-                        root.controller.pressEnter()
+                        root.enterPressed()
                     else
                         event.accepted = false
                 }
                 Keys.onEnterPressed: event => {
                     if (readOnly || (event.modifiers & Qt.ControlModifier))
-                        root.controller.pressEnter()
+                        root.enterPressed()
                     else
                         event.accepted = false
                 }
@@ -73,7 +78,7 @@ Column {
     Rectangle {
         objectName: "modelAnswer"
         width: root.width
-        visible: root.controller.answered
+        visible: root.answer.answered
         height: modelColumn.implicitHeight + 28
         radius: 14
         color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
@@ -94,11 +99,11 @@ Column {
                 color: AppColors.accentLight
                 font.pixelSize: 12
                 font.bold: true
-                font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
+                font.letterSpacing: root.casedLabels ? 1.2 : 0
             }
             AppText {
                 width: parent.width
-                text: root.controller.modelAnswer
+                text: root.answer.modelAnswer
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
                 font.pixelSize: 15
@@ -110,7 +115,7 @@ Column {
     Column {
         objectName: "rating"
         width: root.width
-        visible: root.controller.answered && !root.controller.rated
+        visible: root.answer.answered && !root.answer.rated
         spacing: 10
 
         AppText {
@@ -130,7 +135,7 @@ Column {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: Texts.t("didNotHaveIt")
-                onClicked: root.controller.rateOpen(false)
+                onClicked: root.answer.rate(false)
             }
             OutlinedButton {
                 objectName: "hadIt"
@@ -138,7 +143,7 @@ Column {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: Texts.t("hadIt")
-                onClicked: root.controller.rateOpen(true)
+                onClicked: root.answer.rate(true)
             }
         }
     }

@@ -1,25 +1,26 @@
 import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
+import Morvik.Practice
 
 // One choice: its number (the key that chooses it) and its text, framed by its state:
-// "idle", "selected", "correct" or "wrong".
+// a ChoiceAnswer.OptionState.
 AppButton {
     id: root
 
     property int number: 1
-    property string state_: "idle"
-    readonly property color tone: state_ === "correct" ? AppColors.success
-                                : state_ === "wrong" ? AppColors.danger
+    property int look: ChoiceAnswer.Idle
+    readonly property color tone: look === ChoiceAnswer.Correct ? AppColors.success
+                                : look === ChoiceAnswer.Wrong ? AppColors.danger
                                 : AppColors.accent
-    readonly property bool marked: state_ !== "idle"
+    readonly property bool marked: look !== ChoiceAnswer.Idle
 
     implicitHeight: Math.max(58, label.implicitHeight + 28)
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.name: root.text
     Accessible.checkable: true
-    Accessible.checked: state_ === "selected"
+    Accessible.checked: look === ChoiceAnswer.Selected
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     Keys.onSpacePressed: root.clicked()
@@ -74,9 +75,9 @@ AppButton {
             anchors.verticalCenter: parent.verticalCenter
             size: 20
             width: visible ? 20 : 0
-            visible: root.state_ === "correct" || root.state_ === "wrong"
+            visible: root.look === ChoiceAnswer.Correct || root.look === ChoiceAnswer.Wrong
             // Loaded only once it shows: a session makes these tiles at every step.
-            source: !visible ? "" : root.state_ === "correct" ? "qrc:/icons/check.svg"
+            source: !visible ? "" : root.look === ChoiceAnswer.Correct ? "qrc:/icons/check.svg"
                                                                : "qrc:/icons/close.svg"
             color: root.tone
         }

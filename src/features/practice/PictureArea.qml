@@ -8,33 +8,33 @@ import Morvik.Practice
 Grid {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property PictureAnswer answer
     readonly property bool takesFocus: false
 
     columns: 2
     spacing: 12
 
     Repeater {
-        model: root.controller.options
+        model: root.answer.options
 
         AppButton {
             id: tile
             required property int index
             required property string modelData
-            readonly property string look: root.controller.optionStates[index] || "idle"
-            readonly property color tone: look === "correct" ? AppColors.success
-                                        : look === "wrong" ? AppColors.danger
+            readonly property int look: root.answer.optionStates[index] ?? ChoiceAnswer.Idle
+            readonly property color tone: look === ChoiceAnswer.Correct ? AppColors.success
+                                        : look === ChoiceAnswer.Wrong ? AppColors.danger
                                         : AppColors.accent
             objectName: "picture" + index
             width: (root.width - root.spacing) / 2
             height: Math.round(width * 0.72)
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
-            enabled: !root.controller.answered && !root.controller.judging
-            Accessible.name: root.controller.optionNames[index] || ""
+            enabled: !root.answer.answered && !root.answer.judging
+            Accessible.name: root.answer.optionNames[index] || ""
             Accessible.checkable: true
-            Accessible.checked: look === "selected"
-            onClicked: root.controller.choose(index)
+            Accessible.checked: look === ChoiceAnswer.Selected
+            onClicked: root.answer.choose(index)
 
             background: Rectangle {
                 radius: 14
@@ -78,8 +78,8 @@ Grid {
                 anchors.fill: parent
                 radius: 14
                 color: "transparent"
-                border.width: tile.look !== "idle" ? 4 : tile.visualFocus ? 2 : 1
-                border.color: tile.look !== "idle" ? tile.tone
+                border.width: tile.look !== ChoiceAnswer.Idle ? 4 : tile.visualFocus ? 2 : 1
+                border.color: tile.look !== ChoiceAnswer.Idle ? tile.tone
                             : tile.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
             }
             Rectangle {
@@ -89,11 +89,11 @@ Grid {
                 width: 28
                 height: 28
                 radius: 8
-                color: tile.look !== "idle" ? tile.tone : Qt.rgba(0, 0, 0, 0.55)
+                color: tile.look !== ChoiceAnswer.Idle ? tile.tone : Qt.rgba(0, 0, 0, 0.55)
                 AppText {
                     anchors.centerIn: parent
                     text: tile.index + 1
-                    color: tile.look !== "idle" ? AppColors.onAccent : "white"
+                    color: tile.look !== ChoiceAnswer.Idle ? AppColors.onAccent : "white"
                     font.pixelSize: 13
                     font.bold: true
                     Accessible.ignored: true

@@ -4,7 +4,7 @@ import Morvik.Ui
 import Morvik.State
 import Morvik.Practice
 
-// Starts a practice session: the runner over a list of exercises (their stored JSON form),
+// Starts a practice session: the runner over a list of exercises (an `exerciseList`),
 // then the booking and the session-complete page, as often as the learner asks for "again".
 // `done` gets the last completed round's outcome as a map, or null. What comes next is the
 // session's decision; this only shows the pages it asks for.
@@ -35,6 +35,6 @@ QtObject {
             if (done)
                 done(outcome)
         })
-        session.start(exercises || [], source || "", title || "")
+        session.start(exercises, source || "", title || "")
     }
 }

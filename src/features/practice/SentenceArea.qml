@@ -8,10 +8,10 @@ import Morvik.Practice
 Column {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property SentenceAnswer answer
     readonly property bool takesFocus: false
-    readonly property color tone: root.controller.answered
-                                  ? (root.controller.lastCorrect ? AppColors.success : AppColors.danger)
+    readonly property color tone: root.answer.answered
+                                  ? (root.answer.correct ? AppColors.success : AppColors.danger)
                                   : AppColors.accent
 
     spacing: 18
@@ -22,13 +22,13 @@ Column {
         height: Math.max(68, strip.implicitHeight + 24)
         radius: 14
         color: AppColors.glassFill
-        border.width: root.controller.answered ? 2 : 1
-        border.color: root.controller.answered ? root.tone : AppColors.glassBorder
+        border.width: root.answer.answered ? 2 : 1
+        border.color: root.answer.answered ? root.tone : AppColors.glassBorder
 
         AppText {
             anchors.fill: parent
             anchors.margins: 16
-            visible: root.controller.picked.count === 0
+            visible: root.answer.picked.count === 0
             text: Texts.t("tapWordsInOrder")
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
@@ -40,20 +40,20 @@ Column {
             // The words run the way the sentence is written, not the way the interface is.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            layoutDirection: root.controller.sentenceRightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+            layoutDirection: root.answer.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
             x: 12
             y: 12
             width: parent.width - 24
             spacing: 8
             Repeater {
-                model: root.controller.picked
+                model: root.answer.picked
                 WordChip {
                     objectName: "picked" + index
                     text: model.text
                     inSentence: true
                     tone: root.tone
-                    enabled: !root.controller.answered
-                    onClicked: root.controller.unpickChip(index)
+                    enabled: !root.answer.answered
+                    onClicked: root.answer.unpick(index)
                 }
             }
         }
@@ -63,19 +63,19 @@ Column {
         objectName: "wordBank"
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
-        layoutDirection: root.controller.sentenceRightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+        layoutDirection: root.answer.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
         width: root.width
         spacing: 10
         Repeater {
-            model: root.controller.options
+            model: root.answer.chips
             WordChip {
                 required property int index
                 required property string modelData
                 objectName: "chip" + index
                 text: modelData
-                visible: !(root.controller.chipsPicked[index] || false)
-                enabled: !root.controller.answered
-                onClicked: root.controller.pickChip(index)
+                visible: !(root.answer.chipsPicked[index] || false)
+                enabled: !root.answer.answered
+                onClicked: root.answer.pick(index)
             }
         }
     }

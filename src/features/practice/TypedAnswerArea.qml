@@ -10,15 +10,19 @@ import Morvik.Practice
 Item {
     id: root
 
-    required property ExerciseRunnerController controller
+    required property TypedAnswer answer
     readonly property bool takesFocus: true
-    readonly property bool multiLine: root.controller.type === "freeText"
+    readonly property bool multiLine: root.answer.multiLine
+    readonly property bool toned: root.answer.fieldTone !== TypedAnswer.Plain
     // The field itself: the line, or the text area inside its frame.
     readonly property Item input: multiLine ? (areaLoader.item ? areaLoader.item.field : null)
                                             : lineLoader.item
-    readonly property color frame: root.controller.fieldTone === "right" ? AppColors.success
-                                 : root.controller.fieldTone === "wrong" ? AppColors.danger
+    readonly property color frame: root.answer.fieldTone === TypedAnswer.Right ? AppColors.success
+                                 : root.answer.fieldTone === TypedAnswer.Wrong ? AppColors.danger
                                  : AppColors.accent
+
+    /// Enter in the field: the page checks or goes on.
+    signal enterPressed()
 
     implicitHeight: multiLine ? areaLoader.implicitHeight : lineLoader.implicitHeight
 
@@ -32,9 +36,9 @@ Item {
         property Item field
         radius: AppTheme.fieldRadius
         color: AppColors.glassFill
-        border.width: root.controller.fieldTone.length > 0 || (field && field.activeFocus)
+        border.width: root.toned || (field && field.activeFocus)
                       ? AppTheme.fieldFocusBorder + 0.6 : 1
-        border.color: root.controller.fieldTone.length > 0 || (field && field.activeFocus)
+        border.color: root.toned || (field && field.activeFocus)
                       ? root.frame : AppColors.glassBorder
     }
 
@@ -45,11 +49,11 @@ Item {
         sourceComponent: TextField {
             id: line
             objectName: "answerField"
-            text: root.controller.typed
+            text: root.answer.typed
             placeholderText: Texts.t("typeAnswer")
             placeholderTextColor: AppColors.textMuted
             Accessible.name: Texts.t("typeAnswer")
-            readOnly: root.controller.answered || root.controller.judging
+            readOnly: root.answer.answered || root.answer.judging
             color: AppColors.textPrimary
             selectionColor: AppColors.accent
             selectedTextColor: AppColors.onAccent
@@ -58,11 +62,11 @@ Item {
             padding: AppTheme.fieldPadding
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             background: Frame { field: line }
-            onTextEdited: root.controller.typed = text
+            onTextEdited: root.answer.typed = text
             // Enter checks, and once answered goes on (a read-only field has no done action).
-            onAccepted: root.controller.pressEnter()
-            Keys.onReturnPressed: root.controller.pressEnter()
-            Keys.onEnterPressed: root.controller.pressEnter()
+            onAccepted: root.enterPressed()
+            Keys.onReturnPressed: root.enterPressed()
+            Keys.onEnterPressed: root.enterPressed()
         }
     }
 
@@ -83,11 +87,11 @@ Item {
                 TextArea {
                     id: area
                     objectName: "answerField"
-                    text: root.controller.typed
+                    text: root.answer.typed
                     placeholderText: Texts.t("typeAnswer")
                     placeholderTextColor: AppColors.textMuted
                     Accessible.name: Texts.t("typeAnswer")
-                    readOnly: root.controller.answered || root.controller.judging
+                    readOnly: root.answer.answered || root.answer.judging
                     wrapMode: TextEdit.Wrap
                     color: AppColors.textPrimary
                     selectionColor: AppColors.accent
@@ -96,16 +100,16 @@ Item {
                     font.pixelSize: 16
                     padding: 12
                     background: null
-                    onTextChanged: if (text !== root.controller.typed) root.controller.typed = text
+                    onTextChanged: if (text !== root.answer.typed) root.answer.typed = text
                     Keys.onReturnPressed: event => {
                         if (readOnly || (event.modifiers & Qt.ControlModifier))
-                            root.controller.pressEnter()
+                            root.enterPressed()
                         else
                             event.accepted = false
                     }
                     Keys.onEnterPressed: event => {
                         if (readOnly || (event.modifiers & Qt.ControlModifier))
-                            root.controller.pressEnter()
+                            root.enterPressed()
                         else
                             event.accepted = false
                     }

@@ -19,6 +19,12 @@ void PracticeSession::setOrchestra(OrchestraService *orchestra)
     setPart(this, m_orchestra, orchestra, &PracticeSession::orchestraChanged);
 }
 
+void PracticeSession::start(const ExerciseList &exercises, const QString &source,
+                            const QString &title)
+{
+    start(exercises.exercises(), source, title);
+}
+
 void PracticeSession::start(const QVariantList &exercises, const QString &source,
                             const QString &title)
 {

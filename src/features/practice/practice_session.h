@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercise_list.h"
 #include "exercise_runner_controller.h"
 #include "learner_state.h"
 #include "models/exercise.h"
@@ -41,11 +42,13 @@ public:
     void setOrchestra(OrchestraService *orchestra);
     bool running() const { return m_running; }
 
-    /// Starts with exercises in their stored form (`Exercise::toJson`); maps that are no
-    /// exercise are left out. An empty list finishes at once with nothing.
-    Q_INVOKABLE void start(const QVariantList &exercises, const QString &source,
+    /// Starts with these exercises; an empty list finishes at once with nothing.
+    Q_INVOKABLE void start(const ExerciseList &exercises, const QString &source,
                            const QString &title);
     void start(const QList<Exercise> &exercises, const QString &source, const QString &title);
+    /// Starts with exercises in their stored form (`Exercise::toJson`), as storage keeps them;
+    /// maps that are no exercise are left out.
+    void start(const QVariantList &exercises, const QString &source, const QString &title);
 
     /// The page showing `controller` (a runner or the completion page's) is there; the
     /// controller now lives as long as that page. Null: nothing could be shown, and the session
