@@ -4,6 +4,7 @@
 #include "backend/backend_client.h"
 #include "config/app_settings.h"
 #include "embedded_backend.h"
+#include "routes.h"
 #include "window_placement.h"
 
 #include <QCoroSignal>
@@ -211,7 +212,7 @@ int main(int argc, char *argv[])
     QQmlComponent mainTypes(&engine, mainUrl, QQmlComponent::Asynchronous);
     std::optional<QQmlComponent> loginTypes;
     if (state.screen() == AppState::Screen::Login)
-        loginTypes.emplace(&engine, QUrl(u"qrc:/Morvik/Auth/LoginFlow.qml"_s),
+        loginTypes.emplace(&engine, QUrl(Routes::url(Routes::LoginFlow)),
                            QQmlComponent::Asynchronous);
     // The type loader has this thread set up each QML plug-in it loads, and waits for that. So
     // this thread waits for the font list, and then loads the login's fonts, in an event loop

@@ -9,6 +9,7 @@
 #include "app_theme.h"
 #include "course_samples.h"
 #include "quick_fixture.h"
+#include "routes.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    // The block task page shows the block itself: this tool links the course pages alone.
+    Routes::leaveOut(Routes::LessonTask);
     ShotRunner shots;
     if (!shots.readEnvironment())
         return 2;

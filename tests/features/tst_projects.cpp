@@ -3,6 +3,7 @@
 #include "node_task_controller.h"
 #include "project_page_controller.h"
 #include "projects_controller.h"
+#include "routes.h"
 #include "state_over_backend.h"
 
 #include <QAbstractItemModelTester>
@@ -125,6 +126,8 @@ class TestProjects : public QObject
 private slots:
     void initTestCase()
     {
+        // This test links the course pages alone.
+        Routes::leaveOut(Routes::LessonTask);
         QVERIFY(m_provider.listen());
         QVariantMap settings = providerBackendSettings(m_provider.baseUrl());
         m_backend = std::make_unique<Backend>(settings);

@@ -1,5 +1,6 @@
 #include "course_samples.h"
 #include "quick_fixture.h"
+#include "routes.h"
 #include "state_over_backend.h"
 
 #include <QPointer>
@@ -58,6 +59,8 @@ class TestProjectsViews : public QObject, private QuickViewFixture
 private slots:
     void initTestCase()
     {
+        // This test links the course pages alone.
+        Routes::leaveOut(Routes::LessonTask);
         m_backend = std::make_unique<Backend>(roomyBackendSettings());
         QVERIFY(m_backend->start());
         m_session = std::make_unique<StateOverBackend>(*m_backend);

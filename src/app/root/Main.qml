@@ -38,12 +38,12 @@ Window {
         focus: true // the shown page's first field gets the keyboard
         source: {
             switch (AppState.screen) {
-            case AppState.Splash: return "qrc:/Morvik/Root/SplashLoader.qml"
-            case AppState.Login: return "qrc:/Morvik/Auth/LoginFlow.qml"
-            case AppState.Onboarding: return "qrc:/Morvik/Onboarding/OnboardingPage.qml"
-            case AppState.Home: return "qrc:/Morvik/Home/HomeRoot.qml"
-            case AppState.ProfileFailed: return "qrc:/Morvik/Root/ProfileFailedPage.qml"
-            default: return "qrc:/Morvik/Root/StartupFailedPage.qml"
+            case AppState.Splash: return Routes.url(Routes.SplashLoader)
+            case AppState.Login: return Routes.url(Routes.LoginFlow)
+            case AppState.Onboarding: return Routes.url(Routes.OnboardingPage)
+            case AppState.Home: return Routes.url(Routes.HomeRoot)
+            case AppState.ProfileFailed: return Routes.url(Routes.ProfileFailedPage)
+            default: return Routes.url(Routes.StartupFailedPage)
             }
         }
     }

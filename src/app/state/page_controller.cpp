@@ -1,8 +1,5 @@
 #include "page_controller.h"
 
-#include <QFile>
-#include <QUrl>
-
 void PageController::setTexts(Texts *texts)
 {
     if (m_texts == texts)
@@ -14,11 +11,4 @@ void PageController::setTexts(Texts *texts)
         connect(texts, &Texts::languageChanged, this, &PageController::onLanguageChanged);
     emit textsChanged();
     onLanguageChanged();
-}
-
-QString PageController::pageIfPresent(const QString &url)
-{
-    if (url.isEmpty() || !QFile::exists(QStringLiteral(":") + QUrl(url).path()))
-        return {};
-    return url;
 }

@@ -41,10 +41,6 @@ public:
     }
     QString lang() const { return strings().lang(); }
 
-    /// The page's address when the page is part of this app, else empty: pages of modules
-    /// that join the app later are opened only once they are there.
-    static QString pageIfPresent(const QString &url);
-
 signals:
     void textsChanged();
 

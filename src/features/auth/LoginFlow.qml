@@ -1,4 +1,5 @@
 import QtQuick
+import Morvik.Ui
 import Morvik.Auth
 
 // The sign-in screens: the login at the bottom, the sign-up or the password reset on top of it,
@@ -40,8 +41,8 @@ FocusScope {
         width: root.width
         height: root.height
         focus: true
-        onRegisterRequested: root.push("qrc:/Morvik/Auth/RegisterPage.qml")
-        onForgotPasswordRequested: root.push("qrc:/Morvik/Auth/ForgotPasswordPage.qml")
+        onRegisterRequested: root.push(Routes.url(Routes.RegisterPage))
+        onForgotPasswordRequested: root.push(Routes.url(Routes.ForgotPasswordPage))
     }
 
     Loader {

@@ -27,7 +27,7 @@ FocusScope {
         notices: AppState.notices
         topic: root.topic
         context: root.context
-        onProjectReady: projectId => Nav.replace("qrc:/Morvik/Projects/ProjectPage.qml",
+        onProjectReady: projectId => Nav.replace(Routes.ProjectPage,
                                                  { projectId: projectId })
     }
 

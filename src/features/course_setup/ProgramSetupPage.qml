@@ -28,7 +28,7 @@ FocusScope {
         notices: AppState.notices
         topic: root.topic
         context: root.context
-        onProjectReady: projectId => Nav.replace("qrc:/Morvik/Projects/ProjectPage.qml",
+        onProjectReady: projectId => Nav.replace(Routes.ProjectPage,
                                                  { projectId: projectId })
     }
 
@@ -321,7 +321,7 @@ FocusScope {
                         objectName: "area-" + index
                         Layout.fillWidth: true
                         onClicked: controller.toggleArea(tile.index)
-                        onSeparateCourse: Nav.push("qrc:/Morvik/CourseSetup/ProgramSetupPage.qml",
+                        onSeparateCourse: Nav.push(Routes.ProgramSetupPage,
                                                    { topic: tile.title, context: "" })
                     }
                 }

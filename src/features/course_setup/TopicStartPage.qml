@@ -17,7 +17,7 @@ FocusScope {
     TopicStartController {
         id: controller
         texts: Texts
-        onSetupRequested: topic => Nav.replace("qrc:/Morvik/CourseSetup/ProgramSetupPage.qml",
+        onSetupRequested: topic => Nav.replace(Routes.ProgramSetupPage,
                                                { topic: topic, context: "" })
     }
 

@@ -131,7 +131,7 @@ Item {
                             required property var modelData
                             text: modelData.text
                             hasCourse: modelData.hasCourse
-                            onOpened: Nav.push("qrc:/Morvik/Projects/ProjectPage.qml",
+                            onOpened: Nav.push(Routes.ProjectPage,
                                                { projectId: modelData.projectId })
                         }
                     }

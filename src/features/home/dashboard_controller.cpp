@@ -3,6 +3,7 @@
 #include "exercise_list.h"
 #include "follow.h"
 #include "glyphs.h"
+#include "routes.h"
 
 #include <QVariantMap>
 
@@ -198,17 +199,14 @@ QVariantList DashboardController::recentTopics() const
 
 QString DashboardController::pageFor(const QString &key)
 {
-    // The page behind each entry; entries whose page is not part of the app yet do not open.
-    static const QHash<QString, QString> pages{
-        {u"startLearn"_s, u"qrc:/Morvik/CourseSetup/TopicStartPage.qml"_s},
-        {u"startPractice"_s, u"qrc:/Morvik/Exam/ExamSetupPage.qml"_s},
-        {u"startBuild"_s, u"qrc:/Morvik/CourseSetup/BuildSetupPage.qml"_s},
-        {u"module1"_s, u"qrc:/Morvik/Modules/LearnAnythingPage.qml"_s},
-        {u"module2"_s, u"qrc:/Morvik/Modules/ProgramsPage.qml"_s},
-        {u"module3"_s, u"qrc:/Morvik/Modules/CodingPage.qml"_s},
-        {u"module4"_s, u"qrc:/Morvik/Modules/LanguagesPage.qml"_s},
-        {u"module5"_s, u"qrc:/Morvik/Modules/WritingCoachPage.qml"_s}};
-    return pageIfPresent(pages.value(key));
+    // The page behind each entry; entries whose page is not built yet do not open.
+    static const QHash<QString, Routes::Page> pages{
+        {u"startLearn"_s, Routes::TopicStartPage}, {u"startPractice"_s, Routes::ExamSetupPage},
+        {u"startBuild"_s, Routes::BuildSetupPage}, {u"module1"_s, Routes::LearnAnythingPage},
+        {u"module2"_s, Routes::ProgramsPage},      {u"module3"_s, Routes::CodingPage},
+        {u"module4"_s, Routes::LanguagesPage},     {u"module5"_s, Routes::WritingCoachPage}};
+    const auto page = pages.constFind(key);
+    return page == pages.cend() ? QString() : Routes::url(*page);
 }
 
 QVariantList DashboardController::entries(const QList<std::pair<QString, int>> &defs) const

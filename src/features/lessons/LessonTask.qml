@@ -22,7 +22,7 @@ Item {
         lessons: AppState.lessons
         learner: AppState.learner
         onPlayerRequested: (lesson, title) => {
-            const player = Nav.push("qrc:/Morvik/Lessons/LessonPlayer.qml",
+            const player = Nav.push(Routes.LessonPlayer,
                                     { lesson: lesson, title: title })
             if (player)
                 player.StackView.removed.connect(controller.playerClosed)

@@ -22,7 +22,7 @@ FocusScope {
         lessons: AppState.lessons
         db: AppState.db
         notices: AppState.notices
-        onPlayerRequested: (lesson, title) => Nav.push("qrc:/Morvik/Lessons/LessonPlayer.qml",
+        onPlayerRequested: (lesson, title) => Nav.push(Routes.LessonPlayer,
                                                       { lesson: lesson, title: title })
     }
 

@@ -22,9 +22,9 @@ QtObject {
     function start(exercises, source, title, done) {
         const session = sessionMaker.createObject(root)
         session.runnerOpened.connect(runner => session.shown(
-            runner, Nav.push("qrc:/Morvik/Practice/ExerciseRunnerPage.qml", { controller: runner })))
+            runner, Nav.push(Routes.ExerciseRunnerPage, { controller: runner })))
         session.completeOpened.connect(complete => {
-            const page = Nav.push("qrc:/Morvik/Session/SessionCompletePage.qml",
+            const page = Nav.push(Routes.SessionCompletePage,
                                   { controller: complete })
             if (page)
                 page.closed.connect(again => session.completeClosed(again))

@@ -38,7 +38,7 @@ FocusScope {
         focus: true
         Component.onCompleted: {
             const page = controller.taskPage.length > 0 ? controller.taskPage
-                                                        : "qrc:/Morvik/Projects/BlockTask.qml"
+                                                        : Routes.url(Routes.BlockTask)
             task.setSource(page, { task: controller })
         }
     }

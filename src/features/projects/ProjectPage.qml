@@ -80,7 +80,7 @@ FocusScope {
                     visible: controller.showVocabButton
                     name: Texts.t("vocabList")
                     iconSource: "qrc:/icons/cards.svg"
-                    onClicked: Nav.push("qrc:/Morvik/Projects/VocabListPage.qml",
+                    onClicked: Nav.push(Routes.VocabListPage,
                                         { projectId: root.projectId })
                 }
             }

@@ -1,6 +1,7 @@
 #include "node_task_controller.h"
 
 #include "follow.h"
+#include "routes.h"
 
 #include <QHash>
 
@@ -74,14 +75,14 @@ QString NodeTaskController::route() const
 
 QString NodeTaskController::pageFor(const QString &route)
 {
-    // Where each task's page lives once the app has it.
-    static const QHash<QString, QString> pages{
-        {u"vocabDrill"_s, u"qrc:/Morvik/Languages/VocabDrillTask.qml"_s},
-        {u"vocabLoader"_s, u"qrc:/Morvik/Languages/VocabLoaderTask.qml"_s},
-        {u"lesson"_s, u"qrc:/Morvik/Lessons/LessonTask.qml"_s},
-        {u"guide"_s, u"qrc:/Morvik/Guide/LiveGuidePage.qml"_s},
-        {u"screen"_s, u"qrc:/Morvik/Projects/ProgramTask.qml"_s}};
-    return pageIfPresent(pages.value(route));
+    // The page of each task; a task whose page is not built yet shows the block.
+    static const QHash<QString, Routes::Page> pages{{u"vocabDrill"_s, Routes::VocabDrillTask},
+                                                    {u"vocabLoader"_s, Routes::VocabLoaderTask},
+                                                    {u"lesson"_s, Routes::LessonTask},
+                                                    {u"guide"_s, Routes::LiveGuidePage},
+                                                    {u"screen"_s, Routes::ProgramTask}};
+    const auto page = pages.constFind(route);
+    return page == pages.cend() ? QString() : Routes::url(*page);
 }
 
 QString NodeTaskController::topic() const

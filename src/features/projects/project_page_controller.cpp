@@ -2,14 +2,13 @@
 
 #include "follow.h"
 #include "models/mindmap_rows.h"
+#include "routes.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kNodeTaskPage = u"qrc:/Morvik/Projects/NodeTaskPage.qml"_s;
 
 QString kindName(MindmapRowKind kind)
 {
@@ -217,7 +216,7 @@ void ProjectPageController::openNode(int index)
     const bool open = m_project->nodes.at(index).done || next == -1 || index == next;
     if (!open)
         return;
-    emit openPage(kNodeTaskPage,
+    emit openPage(Routes::url(Routes::NodeTaskPage),
                   {{u"projectId"_s, m_project->id}, {u"nodeId"_s, m_project->nodes.at(index).id}});
 }
 

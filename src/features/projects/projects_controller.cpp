@@ -1,18 +1,13 @@
 #include "projects_controller.h"
 
 #include "follow.h"
+#include "routes.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kCourseSetup = u"qrc:/Morvik/CourseSetup/ProgramSetupPage.qml"_s;
-const QString kBuildSetup = u"qrc:/Morvik/CourseSetup/BuildSetupPage.qml"_s;
-const QString kExamSetup = u"qrc:/Morvik/Exam/ExamSetupPage.qml"_s;
-const QString kExamPlan = u"qrc:/Morvik/Exam/ExamPlanPage.qml"_s;
-const QString kProjectPage = u"qrc:/Morvik/Projects/ProjectPage.qml"_s;
 
 QString iconFor(const QString &kind)
 {
@@ -133,19 +128,21 @@ void ProjectsController::setBusy(bool busy, const QString &status)
 QString ProjectsController::setupPageFor(const QString &mode)
 {
     if (mode == u"build"_s)
-        return kBuildSetup;
+        return Routes::url(Routes::BuildSetupPage);
     // Until the exam module is part of the app, practising is learning the topic.
-    if (mode == u"practice"_s && !pageIfPresent(kExamSetup).isEmpty())
-        return kExamSetup;
-    return kCourseSetup;
+    if (mode == u"practice"_s && Routes::built(Routes::ExamSetupPage))
+        return Routes::url(Routes::ExamSetupPage);
+    return Routes::url(Routes::ProgramSetupPage);
 }
 
 QVariantMap ProjectsController::openTarget(const QString &projectId) const
 {
     const auto project = projectById(projectId);
-    const QString url =
-        project && project->exam && !pageIfPresent(kExamPlan).isEmpty() ? kExamPlan : kProjectPage;
-    return {{u"url"_s, url}, {u"properties"_s, QVariantMap{{u"projectId"_s, projectId}}}};
+    const Routes::Page page = project && project->exam && Routes::built(Routes::ExamPlanPage)
+                                  ? Routes::ExamPlanPage
+                                  : Routes::ProjectPage;
+    return {{u"url"_s, Routes::url(page)},
+            {u"properties"_s, QVariantMap{{u"projectId"_s, projectId}}}};
 }
 
 std::shared_ptr<Project> ProjectsController::projectById(const QString &id) const
