@@ -36,17 +36,29 @@ inline QVariantMap providerBackendSettings(const QString &providerUrl)
 }
 
 /// Gives a page's controller what its page gives it: each of the state's parts (texts,
-/// notices, learner, courses, the course builder and the services) for which it has a property of
-/// that name.
+/// notices, learner, courses, the course builder, the services and the AI areas) for which it has a
+/// property of that name.
 inline void giveParts(QObject &controller, AppState &state)
 {
     const QList<std::pair<const char *, QObject *>> parts{
-        {"texts", state.texts()},         {"notices", state.notices()},
-        {"learner", state.learner()},     {"courses", state.courses()},
-        {"auth", state.auth()},           {"db", state.db()},
-        {"orchestra", state.orchestra()}, {"service", state.devices()},
-        {"builder", state.builder()},     {"lessons", state.lessons()},
-        {"images", state.images()}};
+        {"texts", state.texts()},
+        {"notices", state.notices()},
+        {"learner", state.learner()},
+        {"courses", state.courses()},
+        {"auth", state.auth()},
+        {"db", state.db()},
+        {"service", state.devices()},
+        {"builder", state.builder()},
+        {"lessons", state.lessons()},
+        {"images", state.images()},
+        {"courseAi", state.courseAi()},
+        {"lessonAi", state.lessonAi()},
+        {"judgeAi", state.judgeAi()},
+        {"codingAi", state.codingAi()},
+        {"writingAi", state.writingAi()},
+        {"supportAi", state.supportAi()},
+        {"assistantAi", state.assistantAi()},
+        {"orchestra", state.orchestra()}}; // the practice runner's judge, by its old name
     const QMetaObject *meta = controller.metaObject();
     for (const auto &[name, part] : parts) {
         if (meta->indexOfProperty(name) >= 0)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "course_ai.h"
 #include "course_builder.h"
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "setup_area_model.h"
 
@@ -25,8 +25,7 @@ class ProgramSetupController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CourseAi *courseAi READ courseAi WRITE setCourseAi NOTIFY courseAiChanged)
     Q_PROPERTY(CourseBuilder *builder READ builder WRITE setBuilder NOTIFY builderChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
     /// What the learner wrote, and a description of an attached photo (may be empty).
@@ -62,8 +61,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    CourseAi *courseAi() const { return m_courseAi; }
+    void setCourseAi(CourseAi *courseAi);
     CourseBuilder *builder() const { return m_builder; }
     void setBuilder(CourseBuilder *builder);
     Notices *notices() const { return m_notices; }
@@ -111,7 +110,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void courseAiChanged();
     void builderChanged();
     void noticesChanged();
     void topicChanged();
@@ -139,7 +138,7 @@ private:
     void setChoosing(bool choosing);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<CourseAi> m_courseAi;
     QPointer<CourseBuilder> m_builder;
     QPointer<Notices> m_notices;
     QString m_topic;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "coding_ai.h"
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 
 #include <QAbstractListModel>
@@ -64,8 +64,7 @@ class CodingController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CodingAi *codingAi READ codingAi WRITE setCodingAi NOTIFY codingAiChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
 
     /// "describe", "recommend" or "steps".
@@ -99,8 +98,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    CodingAi *codingAi() const { return m_codingAi; }
+    void setCodingAi(CodingAi *codingAi);
     Notices *notices() const { return m_notices; }
     void setNotices(Notices *notices);
 
@@ -144,7 +143,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void codingAiChanged();
     void noticesChanged();
     void phaseChanged();
     void busyChanged();
@@ -164,7 +163,7 @@ private:
     void showFailure(std::exception_ptr failure);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<CodingAi> m_codingAi;
     QPointer<Notices> m_notices;
     QString m_phase = QStringLiteral("describe");
     bool m_busy = false;
