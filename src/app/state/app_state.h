@@ -161,13 +161,14 @@ private:
     FirestoreService m_db;
     DeviceService m_devices;
     AiClient m_ai;
-    CourseAi m_courseAi;
-    LessonAi m_lessonAi;
-    JudgeAi m_judgeAi;
-    CodingAi m_codingAi;
-    WritingAi m_writingAi;
-    SupportAi m_supportAi;
-    AssistantAi m_assistantAi;
+    // One object per area of AI calls, all over the one client.
+    CourseAi m_courseAi{m_ai, this};
+    LessonAi m_lessonAi{m_ai, this};
+    JudgeAi m_judgeAi{m_ai, this};
+    CodingAi m_codingAi{m_ai, this};
+    WritingAi m_writingAi{m_ai, this};
+    SupportAi m_supportAi{m_ai, this};
+    AssistantAi m_assistantAi{m_ai, this};
     CourseStore m_courses;
     LearnerState m_learner;
     CourseBuilder m_builder;
