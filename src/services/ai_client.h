@@ -45,8 +45,9 @@ private:
 
 /// The one client of the backend's AI functions: the request envelope, its headers, the reply
 /// handling and the JSON extraction. The calls of each area (courses, lessons, coding, ...)
-/// live in that area's class on top of it. Stateless: the access token is read afresh for
-/// every call, and several calls may run at once.
+/// live in that area's class on top of it (`CourseAi` and its siblings): a new area is one more
+/// such class, which `AppState` owns and offers as a property named after it. Stateless: the
+/// access token is read afresh for every call, and several calls may run at once.
 class AiClient
 {
 public:
