@@ -185,8 +185,15 @@ QCoro::Task<void> BuildSetupController::createAsync()
     if (!profile)
         co_return;
     // What the work needs is taken now: the course is stored even when the page goes meanwhile.
+    const QPointer<CourseAi> ai = m_courseAi;
+    const QPointer<CourseBuilder> builder = m_builder;
     const QPointer<Notices> notices = m_notices;
     const AppStrings texts = strings();
+    const UserProfile learner = *profile;
+    const QString experience = m_experience;
+    const QString sent = ideaSent();
+    const QString program = programName();
+    const QString size = m_size;
 
     setError({});
     m_status = texts.t(u"buildStatusDesigning"_s);
@@ -194,8 +201,7 @@ QCoro::Task<void> BuildSetupController::createAsync()
     setBusy(true);
 
     const auto stored = co_await awaitForPage(
-        this, designAndStore(m_courseAi, m_builder, texts, *profile, m_experience, idea, ideaSent(),
-                             programName(), m_size));
+        this, designAndStore(ai, builder, texts, learner, experience, idea, sent, program, size));
     if (stored.pageGone())
         co_return;
     if (stored.failed() || !stored->project) {
