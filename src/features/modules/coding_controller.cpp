@@ -201,13 +201,13 @@ QCoro::Task<void> CodingController::recommendAsync()
         co_await awaitForPage(this, m_codingAi->recommendLanguage(profile, description));
     if (answer.pageGone())
         co_return;
-    if (answer.failed()) {
-        showFailure(answer.failure());
-    } else {
+    if (!answer.failed()) {
         m_recommendation = *answer;
         emit recommendationChanged();
         setLanguageField(m_recommendation.recommended);
         setPhase(u"recommend"_s);
+    } else {
+        showFailure(answer.failure());
     }
     setBusy(false);
 }
