@@ -93,7 +93,7 @@ double setupOnce(StateOverBackend &session, const Scenario &scenario)
     QElapsedTimer clock;
     clock.start();
     const UserProfile profile = *state.learner()->profile();
-    const QJsonObject plan = run(state.orchestra()->planLearningTopic(profile, scenario.subject));
+    const QJsonObject plan = run(state.courseAi()->planLearningTopic(profile, scenario.subject));
     CourseRequest request;
     request.subject = scenario.subject;
     request.kind = plan.value(u"kind"_s).toString();

@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <exception>
 
 /// The sign-in operations the app uses, over the backend client.
 class AuthService : public QObject
@@ -30,10 +29,6 @@ public:
     QCoro::Task<void> logout();
     /// The last step of deleting an account, after the learner's rows are gone.
     QCoro::Task<void> deleteAccount();
-
-    /// A short message for a failure on the sign-in screens: German for "de", else English.
-    static QString friendlyError(const std::exception &error, const QString &lang);
-    static QString friendlyError(std::exception_ptr error, const QString &lang);
 
 private:
     BackendClient &m_client;

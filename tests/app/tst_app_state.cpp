@@ -2,13 +2,28 @@
 #include "../support/run_task.h"
 #include "app_state.h"
 #include "learning/day.h"
+#include "page_call.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
 // AppState's transitions against a real morvik-backend: start, sign-in, onboarding, daily
 // logic, device heartbeat, sign-out in every form, and the learning-column fallback.
+namespace {
+
+// A call that answers after a short wait, or fails with a sign-in refusal.
+QCoro::Task<int> slowCall(bool fails)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (fails)
+        throw OrchestraException(u"Bitte melde dich an"_s, OrchestraErrorKind::unauthorized);
+    co_return 7;
+}
+
+} // namespace
+
 class TestAppState : public QObject
 {
     Q_OBJECT
@@ -56,6 +71,38 @@ private slots:
     {
         m_backend = std::make_unique<Backend>();
         QVERIFY(m_backend->start());
+    }
+
+    // A page's AI call: its result is dropped when the page closed meanwhile, and otherwise
+    // the value or the failure is there, never an exception at the page.
+    void awaitForPage_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("answered") << false << false;
+        QTest::newRow("failed") << true << false;
+        QTest::newRow("answered after the page closed") << false << true;
+        QTest::newRow("failed after the page closed") << true << true;
+    }
+
+    void awaitForPage()
+    {
+        QFETCH(bool, fails);
+        QFETCH(bool, closes);
+        auto page = std::make_unique<QObject>();
+        QCoro::Task<PageResult<int>> awaiting = ::awaitForPage(page.get(), slowCall(fails));
+        if (closes)
+            page.reset();
+        const PageResult<int> result = run(std::move(awaiting));
+        QCOMPARE(result.pageGone(), closes);
+        if (closes)
+            return;
+        QCOMPARE(result.failed(), fails);
+        if (fails)
+            QVERIFY_THROWS_EXCEPTION(OrchestraException, std::rethrow_exception(result.failure()));
+        else
+            QCOMPARE(*result, 7);
     }
 
     void freshStartShowsTheLoginAtOnce()

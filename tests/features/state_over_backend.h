@@ -9,6 +9,7 @@
 #include "backend/backend_client.h"
 #include "backend/session_store.h"
 
+#include <QMetaProperty>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,23 +36,23 @@ inline QVariantMap providerBackendSettings(const QString &providerUrl)
     return settings;
 }
 
-/// Gives a page's controller what its page gives it: each of the state's parts (texts,
-/// notices, learner, courses, the course builder and the services) for which it has a property of
-/// that name.
+/// Gives a page's controller what its page gives it: each of the state's parts (its object
+/// properties: texts, notices, learner, courses, the course builder, the services and the AI
+/// areas) for which the controller has a property of that name, and the devices as `service`.
 inline void giveParts(QObject &controller, AppState &state)
 {
-    const QList<std::pair<const char *, QObject *>> parts{
-        {"texts", state.texts()},         {"notices", state.notices()},
-        {"learner", state.learner()},     {"courses", state.courses()},
-        {"auth", state.auth()},           {"db", state.db()},
-        {"orchestra", state.orchestra()}, {"service", state.devices()},
-        {"builder", state.builder()},     {"lessons", state.lessons()},
-        {"images", state.images()}};
     const QMetaObject *meta = controller.metaObject();
-    for (const auto &[name, part] : parts) {
+    const auto give = [&controller, meta](const char *name, QObject *part) {
         if (meta->indexOfProperty(name) >= 0)
             controller.setProperty(name, QVariant::fromValue(part));
+    };
+    const QMetaObject *parts = state.metaObject();
+    for (int i = parts->propertyOffset(); i < parts->propertyCount(); ++i) {
+        const QMetaProperty part = parts->property(i);
+        if (part.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            give(part.name(), part.read(&state).value<QObject *>());
     }
+    give("service", state.devices());
 }
 
 class StateOverBackend

@@ -88,7 +88,7 @@ private slots:
         m_builder.reset();
         m_session = std::make_unique<StateOverBackend>(*m_backend);
         QVERIFY(m_session->signUp(u"builder%1@example.org"_s.arg(++m_counter)));
-        m_builder = std::make_unique<CourseBuilder>(*state()->orchestra(), *state()->courses(),
+        m_builder = std::make_unique<CourseBuilder>(*state()->courseAi(), *state()->courses(),
                                                     *state()->learner());
     }
 
@@ -124,9 +124,7 @@ private slots:
         for (const QString &t : titles)
             request.areas.append(area(t));
         QStringList statuses;
-        const OrchestraService::ProgressFn onStatus = [&statuses](const QString &s) {
-            statuses.append(s);
-        };
+        const CourseAi::ProgressFn onStatus = [&statuses](const QString &s) { statuses.append(s); };
         const CourseBuildResult result = run(m_builder->buildCourse(request, onStatus));
 
         const bool basic = depth == u"basic"_s;
@@ -197,7 +195,7 @@ private slots:
         for (const QString &b : big)
             request.areas.append(area(b, true));
         request.areas.append(area(u"Export"_s));
-        const OrchestraService::ProgressFn quiet;
+        const CourseAi::ProgressFn quiet;
         const CourseBuildResult result = run(m_builder->buildCourse(request, quiet));
 
         QStringList expected;
@@ -354,7 +352,7 @@ private slots:
         request.depth = u"basic"_s;
         request.areas = {area(u"A1 – Anfänger"_s, ownCourse),
                          area(u"A2 – Grundlagen"_s, ownCourse)};
-        const OrchestraService::ProgressFn quiet;
+        const CourseAi::ProgressFn quiet;
         const CourseBuildResult result = run(m_builder->buildCourse(request, quiet));
 
         QCOMPARE(nodeTexts(result.project->nodes),
@@ -383,7 +381,7 @@ private slots:
         request.subject = u"Koptisch"_s;
         request.kind = u"language"_s;
         request.areas = {area(u"A1 – Anfänger"_s)};
-        const OrchestraService::ProgressFn quiet;
+        const CourseAi::ProgressFn quiet;
         const CourseBuildResult result = run(m_builder->buildCourse(request, quiet));
         QCOMPARE(requestsOf(CourseCall::plan).first().user(), u"Thema: Koptisch A1 – Anfänger"_s);
         QCOMPARE(result.project->nodes.first().group, u"A1 – Anfänger · Alphabet"_s);

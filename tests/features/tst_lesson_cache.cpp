@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(storedRecords().size(), 1);
         QCOMPARE(Lesson::fromJson(storedRecord(key).value(u"lesson"_s).toObject()), built);
 
-        LessonCache fresh(*state()->db(), *state()->orchestra());
+        LessonCache fresh(*state()->db(), *state()->lessonAi());
         QCOMPARE(lessonFor(fresh, u"Fotografie "_s, compact), built);
         QCOMPARE(m_provider.requests().size(), 1);
         // Served from the record, it is in the fresh cache's memory now.
@@ -373,7 +373,7 @@ private slots:
         BackendClient unreachable(nowhere, m_backend->key(),
                                   std::make_unique<MemorySessionStore>());
         FirestoreService db(unreachable);
-        LessonCache cache(db, *state()->orchestra());
+        LessonCache cache(db, *state()->lessonAi());
         QCOMPARE(lessonFor(cache, u"Vulkane"_s).screens.size(), 6);
         QCOMPARE(lessonFor(cache, u"Vulkane"_s).screens.size(), 6);
         QCOMPARE(m_provider.requests().size(), 1);
@@ -384,7 +384,7 @@ private slots:
     // is there; and ends quietly when the whole state goes.
     void storeOutlivesItsCache()
     {
-        auto cache = std::make_unique<LessonCache>(*state()->db(), *state()->orchestra());
+        auto cache = std::make_unique<LessonCache>(*state()->db(), *state()->lessonAi());
         lessonFor(*cache, u"Vulkane"_s);
         cache.reset();
         QVERIFY(

@@ -1,9 +1,9 @@
 #include "../support/run_task.h"
+#include "ai_client.h"
 #include "attachment_list.h"
 #include "lesson_player_controller.h"
 #include "lesson_samples.h"
 #include "narration_typer.h"
-#include "orchestra_service.h"
 #include "screen_display.h"
 #include "texts.h"
 
@@ -400,11 +400,11 @@ private slots:
         const QList<Attachment> &items = list.attachments();
         QCOMPARE(items.at(0).name, u"skript.pdf"_s);
         QVERIFY(!items.at(0).isImage);
-        QCOMPARE(items.at(0).block, OrchestraService::pdfBlock(
-                                        QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64())));
+        QCOMPARE(items.at(0).block,
+                 AiClient::pdfBlock(QString::fromLatin1(QByteArray("%PDF-1.4 x").toBase64())));
         QCOMPARE(items.at(1).block.value(u"source"_s).toObject().value(u"media_type"_s).toString(),
                  u"image/png"_s);
-        QCOMPARE(items.at(2).block, OrchestraService::imageBlock(u"/9g="_s, u"image/jpeg"_s));
+        QCOMPARE(items.at(2).block, AiClient::imageBlock(u"/9g="_s, u"image/jpeg"_s));
         QCOMPARE(list.model()->get(1).value(u"name"_s).toString(), u"Tafel.PNG"_s);
         QCOMPARE(list.model()->get(1).value(u"isImage"_s).toBool(), true);
 

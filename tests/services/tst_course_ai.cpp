@@ -3,10 +3,11 @@
 #include "../support/run_task.h"
 #include "../support/scripted_provider.h"
 #include "ai/system_prompt.h"
+#include "ai_client.h"
 #include "auth_service.h"
 #include "backend/backend_client.h"
+#include "course_ai.h"
 #include "models/user_profile.h"
-#include "orchestra_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +56,8 @@ class TestCourseAi : public QObject
     ScriptedProvider m_provider;
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<BackendClient> m_client;
-    std::unique_ptr<OrchestraService> m_ai;
+    std::unique_ptr<AiClient> m_aiClient;
+    std::unique_ptr<CourseAi> m_ai;
     UserProfile m_profile{u"u1"_s, u"lena@example.org"_s};
     const ModelSettings m_models;
 
@@ -86,7 +88,8 @@ private slots:
         run(m_client->initialize());
         AuthService auth(*m_client);
         run(auth.registerUser(u"course-ai@example.org"_s, u"secret-1"_s));
-        m_ai = std::make_unique<OrchestraService>(*m_client);
+        m_aiClient = std::make_unique<AiClient>(*m_client);
+        m_ai = std::make_unique<CourseAi>(*m_aiClient);
         UserProfile::Changes changes;
         changes.name = u"Lena"_s;
         changes.language = u"en"_s;
@@ -347,7 +350,7 @@ private slots:
         m_provider.setResponder([world](const ProviderRequest &r) { return world.reply(r); });
 
         QStringList reports;
-        const OrchestraService::ProgressFn onProgress = [&reports](const QString &text) {
+        const CourseAi::ProgressFn onProgress = [&reports](const QString &text) {
             reports.append(text);
         };
         const std::optional<QString> planning;
@@ -388,7 +391,7 @@ private slots:
         m_provider.setResponder([world](const ProviderRequest &r) { return world.reply(r); });
 
         const std::optional<QString> planning = u" Koptisch A1 – Anfänger "_s;
-        const OrchestraService::ProgressFn none;
+        const CourseAi::ProgressFn none;
         const QList<QJsonObject> blocks = run(m_ai->buildSubTopicBlocks(
             m_profile, u"Koptisch"_s, u"A1 – Anfänger"_s, QString(), planning, none));
         // An empty title and a failing sub-area leave gaps; the others keep their order.
@@ -434,7 +437,7 @@ private slots:
             return world.reply(r);
         });
         const std::optional<QString> planning;
-        const OrchestraService::ProgressFn none;
+        const CourseAi::ProgressFn none;
         const QList<QJsonObject> blocks = run(m_ai->buildSubTopicBlocks(
             m_profile, u"Medizin"_s, u"Anatomie"_s, u"Kontext."_s, planning, none));
         QCOMPARE(titlesOf(blocks),

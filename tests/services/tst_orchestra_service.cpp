@@ -2,11 +2,14 @@
 #include "../support/run_task.h"
 #include "../support/scripted_provider.h"
 #include "ai/json_repair.h"
+#include "ai_client.h"
+#include "assistant_ai.h"
 #include "auth_service.h"
 #include "backend/backend_client.h"
+#include "failure_text.h"
 #include "l10n/app_strings.h"
 #include "models/user_profile.h"
-#include "orchestra_service.h"
+#include "support_ai.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +37,7 @@ template<typename Work> std::optional<OrchestraException> orchestraFailure(Work 
 
 // The AI client: its reply handling on its own, then against a real morvik-backend whose AI
 // provider is the scripted stand-in.
-class TestOrchestraService : public QObject
+class TestAiClient : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +45,9 @@ class TestOrchestraService : public QObject
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<Backend> m_bare; // no provider configured
     std::unique_ptr<BackendClient> m_client;
-    std::unique_ptr<OrchestraService> m_ai;
+    std::unique_ptr<AiClient> m_ai;
+    std::unique_ptr<AssistantAi> m_assistant;
+    std::unique_ptr<SupportAi> m_support;
 
     std::unique_ptr<BackendClient> signedIn(Backend &backend, const QString &email)
     {
@@ -66,7 +71,9 @@ private slots:
         });
         QVERIFY(m_backend->start());
         m_client = signedIn(*m_backend, u"ai@example.org"_s);
-        m_ai = std::make_unique<OrchestraService>(*m_client);
+        m_ai = std::make_unique<AiClient>(*m_client);
+        m_assistant = std::make_unique<AssistantAi>(*m_ai);
+        m_support = std::make_unique<SupportAi>(*m_ai);
     }
 
     void init() { m_provider.clear(); }
@@ -107,7 +114,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(OrchestraErrorKind, kind);
-        const auto e = orchestraFailure([&] { OrchestraService::throwFor(status, body); });
+        const auto e = orchestraFailure([&] { AiClient::throwFor(status, body); });
         QVERIFY(e);
         QCOMPARE(e->message(), message);
         QCOMPARE(e->kind(), kind);
@@ -137,12 +144,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         if (failure.isEmpty()) {
-            QCOMPARE(OrchestraService::readReply(200, body).value(u"answer"_s).toString(),
-                     u"Hallo"_s);
+            QCOMPARE(AiClient::readReply(200, body).value(u"answer"_s).toString(), u"Hallo"_s);
         } else if (failure == u"format"_s) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, OrchestraService::readReply(200, body));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, AiClient::readReply(200, body));
         } else {
-            const auto e = orchestraFailure([&] { OrchestraService::readReply(200, body); });
+            const auto e = orchestraFailure([&] { AiClient::readReply(200, body); });
             QVERIFY(e);
             QCOMPARE(e->message(), failure);
             QCOMPARE(e->kind(), OrchestraErrorKind::failed);
@@ -181,10 +187,10 @@ private slots:
         QFETCH(QString, result);
         QFETCH(OrchestraErrorKind, kind);
         if (!result.startsWith(u'!')) {
-            QCOMPARE(OrchestraService::readVisionReply(status, body), result);
+            QCOMPARE(AiClient::readVisionReply(status, body), result);
             return;
         }
-        const auto e = orchestraFailure([&] { OrchestraService::readVisionReply(status, body); });
+        const auto e = orchestraFailure([&] { AiClient::readVisionReply(status, body); });
         QVERIFY(e);
         QCOMPARE(e->message(), result.mid(1));
         QCOMPARE(e->kind(), kind);
@@ -192,7 +198,7 @@ private slots:
 
     void visionReplyNotJsonIsAFormatError()
     {
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, OrchestraService::readVisionReply(500, "<html>"));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, AiClient::readVisionReply(500, "<html>"));
     }
 
     void messagesToTask_data()
@@ -220,22 +226,22 @@ private slots:
     {
         QFETCH(QByteArray, messages);
         QFETCH(QString, task);
-        QCOMPARE(OrchestraService::messagesToTask(QJsonDocument::fromJson(messages).array()), task);
+        QCOMPARE(AiClient::messagesToTask(QJsonDocument::fromJson(messages).array()), task);
     }
 
     void requestShapes()
     {
         QCOMPARE(
-            OrchestraService::callBody(u"S"_s, u"T"_s, u"direct"_s, 4200, u"m/x"_s),
+            AiClient::callBody(u"S"_s, u"T"_s, u"direct"_s, 4200, u"m/x"_s),
             QByteArray("{\"task\":\"T\",\"system\":\"S\",\"mode\":\"direct\",\"maxTokens\":4200,"
                        "\"model\":\"m/x\"}"));
         QCOMPARE(
-            OrchestraService::callBody(u"S"_s, u"T"_s, u"auto"_s, 2000, std::nullopt),
+            AiClient::callBody(u"S"_s, u"T"_s, u"auto"_s, 2000, std::nullopt),
             QByteArray("{\"task\":\"T\",\"system\":\"S\",\"mode\":\"auto\",\"maxTokens\":2000}"));
-        const OrchestraService::Headers headers = OrchestraService::headers(u"pk"_s, u"tok"_s);
-        QCOMPARE(headers, (OrchestraService::Headers{{"content-type", "application/json"},
-                                                     {"apikey", "pk"},
-                                                     {"authorization", "Bearer tok"}}));
+        const AiClient::Headers headers = AiClient::headers(u"pk"_s, u"tok"_s);
+        QCOMPARE(headers, (AiClient::Headers{{"content-type", "application/json"},
+                                             {"apikey", "pk"},
+                                             {"authorization", "Bearer tok"}}));
     }
 
     void aiErrorTexts()
@@ -244,16 +250,17 @@ private slots:
         const QString generic = de.t(u"errorGeneric"_s);
         QVERIFY(!generic.isEmpty());
         auto failure = [](auto e) { return std::make_exception_ptr(e); };
-        QCOMPARE(aiErrorText(failure(OrchestraException(u"Bitte melde dich an, um Morvik zu "
-                                                        u"nutzen."_s,
-                                                        OrchestraErrorKind::unauthorized)),
-                             de),
-                 u"Bitte melde dich an, um Morvik zu nutzen."_s);
-        QCOMPARE(aiErrorText(
+        QCOMPARE(
+            FailureText::ofAiCall(failure(OrchestraException(u"Bitte melde dich an, um Morvik zu "
+                                                             u"nutzen."_s,
+                                                             OrchestraErrorKind::unauthorized)),
+                                  de),
+            u"Bitte melde dich an, um Morvik zu nutzen."_s);
+        QCOMPARE(FailureText::ofAiCall(
                      failure(OrchestraException(u"Limit"_s, OrchestraErrorKind::rateLimited)), de),
                  generic);
-        QCOMPARE(aiErrorText(failure(std::runtime_error("boom")), de), generic);
-        QCOMPARE(aiErrorText(failure(JsonFormatError(u"x"_s)), AppStrings(u"en"_s)),
+        QCOMPARE(FailureText::ofAiCall(failure(std::runtime_error("boom")), de), generic);
+        QCOMPARE(FailureText::ofAiCall(failure(JsonFormatError(u"x"_s)), AppStrings(u"en"_s)),
                  AppStrings(u"en"_s).t(u"errorGeneric"_s));
     }
 
@@ -264,7 +271,7 @@ private slots:
         BackendClient anonymous(QUrl(m_backend->url()), m_backend->key(),
                                 std::make_unique<MemorySessionStore>());
         run(anonymous.initialize());
-        OrchestraService ai(anonymous);
+        AiClient ai(anonymous);
         const auto e = orchestraFailure([&] { run(ai.complete(QJsonArray(), u"S"_s)); });
         QVERIFY(e);
         QCOMPARE(e->message(), u"Bitte melde dich an, um Morvik zu nutzen."_s);
@@ -285,7 +292,7 @@ private slots:
         run(store->save(json(forged.toJson())));
         BackendClient client(QUrl(m_backend->url()), m_backend->key(), std::move(store));
         QVERIFY(run(client.restore()));
-        OrchestraService ai(client);
+        AiClient ai(client);
         const auto e = orchestraFailure([&] { run(ai.call(u"S"_s, u"T"_s)); });
         QVERIFY(e);
         QCOMPARE(e->kind(), OrchestraErrorKind::unauthorized);
@@ -339,7 +346,8 @@ private slots:
         const QJsonArray window =
             QJsonDocument::fromJson("[{\"role\":\"user\",\"content\":\"Was ist ein Enzym?\"}]")
                 .array();
-        QCOMPARE(run(m_ai->ask(window, profile)), u"  Ein Enzym beschleunigt Reaktionen.  "_s);
+        QCOMPARE(run(m_assistant->ask(window, profile)),
+                 u"  Ein Enzym beschleunigt Reaktionen.  "_s);
         const QJsonObject body = m_provider.requests().first().json();
         QCOMPARE(body.value(u"model"_s).toString(), ModelSettings().chatModel);
         QCOMPARE(body.value(u"max_tokens"_s).toInt(), 700);
@@ -398,20 +406,22 @@ private slots:
         m_bare = std::make_unique<Backend>();
         QVERIFY(m_bare->start());
         auto client = signedIn(*m_bare, u"bare@example.org"_s);
-        OrchestraService ai(*client);
+        AiClient ai(*client);
         const auto e = orchestraFailure([&] { run(ai.call(u"S"_s, u"T"_s)); });
         QVERIFY(e);
         QCOMPARE(e->kind(), OrchestraErrorKind::notConfigured);
         // Says where to set one up, and a screen says so too instead of inviting a retry.
         QVERIFY2(e->message().contains(u"base_url"_s), qPrintable(e->message()));
-        const QString shown = aiErrorText(std::make_exception_ptr(*e), AppStrings(u"de"_s));
+        const QString shown =
+            FailureText::ofAiCall(std::make_exception_ptr(*e), AppStrings(u"de"_s));
         QCOMPARE(shown, AppStrings(u"de"_s).t(u"aiNotSetUp"_s));
         QVERIFY(shown.contains(u"settings.ini"_s));
         QVERIFY(shown != AppStrings(u"de"_s).t(u"errorGeneric"_s));
 
         // Support still takes the message and thanks.
+        SupportAi support(ai);
         const SupportResult result =
-            run(ai.submitSupport({}, std::nullopt, u"image/jpeg"_s, u"Tolle App!"_s));
+            run(support.submitSupport({}, std::nullopt, u"image/jpeg"_s, u"Tolle App!"_s));
         QCOMPARE(result.category, u"other"_s);
         QVERIFY(!result.isAnswer());
         QVERIFY(!result.answer.isEmpty());
@@ -422,8 +432,8 @@ private slots:
         m_provider.enqueue(ScriptedProvider::chat(
             u"{\"category\":\"question\",\"answer\":\"Unter Profil › Tagesziel.\"}"_s));
         const SupportResult result =
-            run(m_ai->submitSupport(u"me@example.org"_s, u"iVBORw0KGgo="_s, u"image/png"_s,
-                                    u"Wo stelle ich mein Tagesziel ein?"_s));
+            run(m_support->submitSupport(u"me@example.org"_s, u"iVBORw0KGgo="_s, u"image/png"_s,
+                                         u"Wo stelle ich mein Tagesziel ein?"_s));
         QVERIFY(result.isAnswer());
         QCOMPARE(result.answer, u"Unter Profil › Tagesziel."_s);
     }
@@ -431,12 +441,12 @@ private slots:
     void supportRefusalIsAnAiError()
     {
         const auto e = orchestraFailure(
-            [&] { run(m_ai->submitSupport({}, std::nullopt, u"image/jpeg"_s, u"   "_s)); });
+            [&] { run(m_support->submitSupport({}, std::nullopt, u"image/jpeg"_s, u"   "_s)); });
         QVERIFY(e);
         QCOMPARE(e->kind(), OrchestraErrorKind::failed);
         QVERIFY(!e->message().isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrchestraService)
+QTEST_GUILESS_MAIN(TestAiClient)
 #include "tst_orchestra_service.moc"

@@ -3,6 +3,7 @@
 #include "auth_service.h"
 #include "backend/backend_client.h"
 #include "device_service.h"
+#include "failure_text.h"
 #include "firestore_service.h"
 
 #include <QSignalSpy>
@@ -113,8 +114,8 @@ private slots:
                 run(auth.login(email, password));
             QFAIL("no error");
         } catch (const std::exception &e) {
-            QCOMPARE(AuthService::friendlyError(e, u"en"_s), english);
-            QCOMPARE(AuthService::friendlyError(e, u"de"_s), german);
+            QCOMPARE(FailureText::ofAccount(e, u"en"_s), english);
+            QCOMPARE(FailureText::ofAccount(e, u"de"_s), german);
         }
         QVERIFY(!auth.currentUser());
     }
@@ -135,10 +136,10 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(AuthService::friendlyError(AuthError(message), u"en"_s), shown);
-        QCOMPARE(AuthService::friendlyError(BackendError(0, u"network"_s, message), u"en"_s),
+        QCOMPARE(FailureText::ofAccount(AuthError(message), u"en"_s), shown);
+        QCOMPARE(FailureText::ofAccount(BackendError(0, u"network"_s, message), u"en"_s),
                  u"An error occurred."_s);
-        QCOMPARE(AuthService::friendlyError(BackendError(0, u"network"_s, message), u"de"_s),
+        QCOMPARE(FailureText::ofAccount(BackendError(0, u"network"_s, message), u"de"_s),
                  u"Ein Fehler ist aufgetreten."_s);
     }
 
@@ -152,7 +153,7 @@ private slots:
             run(auth.login(u"a@example.org"_s, u"secret-1"_s));
             QFAIL("no error");
         } catch (const std::exception &e) {
-            QCOMPARE(AuthService::friendlyError(e, u"en"_s), u"An error occurred."_s);
+            QCOMPARE(FailureText::ofAccount(e, u"en"_s), u"An error occurred."_s);
             QVERIFY(!QString::fromUtf8(e.what()).contains(u"secret-1"_s));
         }
     }
@@ -183,7 +184,7 @@ private slots:
                     run(auth.registerUser(u"a@example.org"_s, u"secret-1"_s));
                 QFAIL("no error");
             } catch (const std::exception &e) {
-                QCOMPARE(AuthService::friendlyError(e, u"en"_s), u"An error occurred."_s);
+                QCOMPARE(FailureText::ofAccount(e, u"en"_s), u"An error occurred."_s);
             }
         }
         QVERIFY(!c.currentUser());

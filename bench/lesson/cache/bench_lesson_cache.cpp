@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     QList<double> fromRecord;
     QList<double> fromMemory;
     for (int i = 0; i < runs; ++i) {
-        LessonCache cache(*state.db(), *state.orchestra());
+        LessonCache cache(*state.db(), *state.lessonAi());
         QElapsedTimer timer;
         timer.start();
         const Lesson first = run(cache.lessonFor(profile, topic));

@@ -19,9 +19,9 @@ AppState::AppState(BackendClient &client, QSettings &preferences, ModelSettings 
                    QObject *parent)
     : QObject(parent), m_client(client), m_texts(this), m_notices(m_texts, this),
       m_auth(client, this), m_db(client, this), m_devices(client, preferences, {}, this),
-      m_orchestra(client, std::move(models), this), m_courses(m_db, this),
-      m_learner(m_db, m_courses, this), m_builder(m_orchestra, m_courses, m_learner, this),
-      m_lessons(m_db, m_orchestra, this), m_images(QUrl(ImageSearchService::kDefaultBaseUrl), this)
+      m_ai(client, std::move(models)), m_courses(m_db, this), m_learner(m_db, m_courses, this),
+      m_builder(m_courseAi, m_courses, m_learner, this), m_lessons(m_db, m_lessonAi, this),
+      m_images(QUrl(ImageSearchService::kDefaultBaseUrl), this)
 {
     // The texts follow the learner's language; the root follows the onboarding's end.
     connect(&m_learner, &LearnerState::languageChanged, this,

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "ai_client.h"
+#include "assistant_ai.h"
 #include "auth_service.h"
 #include "backend/backend_client.h"
+#include "coding_ai.h"
+#include "course_ai.h"
 #include "course_builder.h"
 #include "course_store.h"
 #include "device_service.h"
 #include "embedded_backend.h"
 #include "firestore_service.h"
 #include "image_search_service.h"
+#include "judge_ai.h"
 #include "learner_state.h"
+#include "lesson_ai.h"
 #include "lesson_cache.h"
 #include "notices.h"
-#include "orchestra_service.h"
+#include "support_ai.h"
 #include "texts.h"
+#include "writing_ai.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -48,7 +55,15 @@ class AppState : public QObject
     Q_PROPERTY(AuthService *auth READ auth CONSTANT)
     Q_PROPERTY(FirestoreService *db READ db CONSTANT)
     Q_PROPERTY(DeviceService *devices READ devices CONSTANT)
-    Q_PROPERTY(OrchestraService *orchestra READ orchestra CONSTANT)
+    Q_PROPERTY(CourseAi *courseAi READ courseAi CONSTANT)
+    Q_PROPERTY(LessonAi *lessonAi READ lessonAi CONSTANT)
+    Q_PROPERTY(JudgeAi *judgeAi READ judgeAi CONSTANT)
+    Q_PROPERTY(CodingAi *codingAi READ codingAi CONSTANT)
+    Q_PROPERTY(WritingAi *writingAi READ writingAi CONSTANT)
+    Q_PROPERTY(SupportAi *supportAi READ supportAi CONSTANT)
+    Q_PROPERTY(AssistantAi *assistantAi READ assistantAi CONSTANT)
+    /// The judge under the name the practice runner still uses; goes once it sets `judgeAi`.
+    Q_PROPERTY(JudgeAi *orchestra READ judgeAi CONSTANT)
     Q_PROPERTY(ImageSearchService *images READ images CONSTANT)
 
 public:
@@ -91,7 +106,17 @@ public:
     AuthService *auth() { return &m_auth; }
     FirestoreService *db() { return &m_db; }
     DeviceService *devices() { return &m_devices; }
-    OrchestraService *orchestra() { return &m_orchestra; }
+    /// The one client of the AI functions, under the area classes below.
+    AiClient &ai() { return m_ai; }
+    CourseAi *courseAi() { return &m_courseAi; }
+    LessonAi *lessonAi() { return &m_lessonAi; }
+    JudgeAi *judgeAi() { return &m_judgeAi; }
+    CodingAi *codingAi() { return &m_codingAi; }
+    WritingAi *writingAi() { return &m_writingAi; }
+    SupportAi *supportAi() { return &m_supportAi; }
+    AssistantAi *assistantAi() { return &m_assistantAi; }
+    /// The judge under the name the practice runner still uses.
+    JudgeAi *orchestra() { return &m_judgeAi; }
     ImageSearchService *images() { return &m_images; }
 
     bool loading() const { return m_loading; }
@@ -135,7 +160,15 @@ private:
     AuthService m_auth;
     FirestoreService m_db;
     DeviceService m_devices;
-    OrchestraService m_orchestra;
+    AiClient m_ai;
+    // One object per area of AI calls, all over the one client.
+    CourseAi m_courseAi{m_ai, this};
+    LessonAi m_lessonAi{m_ai, this};
+    JudgeAi m_judgeAi{m_ai, this};
+    CodingAi m_codingAi{m_ai, this};
+    WritingAi m_writingAi{m_ai, this};
+    SupportAi m_supportAi{m_ai, this};
+    AssistantAi m_assistantAi{m_ai, this};
     CourseStore m_courses;
     LearnerState m_learner;
     CourseBuilder m_builder;

@@ -31,7 +31,7 @@ void CourseBuild::end()
     emit runningChanged();
 }
 
-CourseBuilder::CourseBuilder(OrchestraService &ai, CourseStore &courses, LearnerState &learner,
+CourseBuilder::CourseBuilder(CourseAi &ai, CourseStore &courses, LearnerState &learner,
                              QObject *parent)
     : QObject(parent), m_ai(ai), m_courses(courses), m_learner(learner)
 {}
@@ -46,7 +46,7 @@ CourseBuild *CourseBuilder::start(CourseRequest request)
 QCoro::Task<void> CourseBuilder::run(CourseBuild *build, CourseRequest request)
 {
     const QPointer<CourseBuild> guard(build);
-    const OrchestraService::ProgressFn onStatus = [guard](const QString &text) {
+    const CourseAi::ProgressFn onStatus = [guard](const QString &text) {
         if (guard)
             guard->setStatus(text);
     };
@@ -55,7 +55,7 @@ QCoro::Task<void> CourseBuilder::run(CourseBuild *build, CourseRequest request)
     try {
         result = co_await buildCourse(request, onStatus);
     } catch (...) {
-        message = failureMessage(std::current_exception());
+        message = FailureText::carriedMessage(std::current_exception());
     }
     if (!guard)
         co_return;
@@ -78,7 +78,7 @@ QCoro::Task<void> CourseBuilder::run(CourseBuild *build, CourseRequest request)
 }
 
 QCoro::Task<CourseBuildResult> CourseBuilder::buildCourse(CourseRequest request,
-                                                          OrchestraService::ProgressFn onStatus)
+                                                          CourseAi::ProgressFn onStatus)
 {
     const std::optional<UserProfile> profile = m_learner.profile();
     if (!profile)
@@ -156,7 +156,7 @@ QCoro::Task<std::shared_ptr<Project>> CourseBuilder::createProjectFromPlan(Proje
 }
 
 QCoro::Task<QList<QJsonObject>> CourseBuilder::areaChain(UserProfile profile, AreaJob job,
-                                                         OrchestraService::ProgressFn onProgress)
+                                                         CourseAi::ProgressFn onProgress)
 {
     const bool deep = job.depth != u"basic"_s;
     const bool language = job.kind == u"language"_s;
@@ -178,9 +178,8 @@ QCoro::Task<QList<QJsonObject>> CourseBuilder::areaChain(UserProfile profile, Ar
     co_return blocks;
 }
 
-QCoro::Task<QList<QJsonObject>>
-CourseBuilder::areaOrNothing(UserProfile profile, AreaJob job,
-                             OrchestraService::ProgressFn onProgress)
+QCoro::Task<QList<QJsonObject>> CourseBuilder::areaOrNothing(UserProfile profile, AreaJob job,
+                                                             CourseAi::ProgressFn onProgress)
 {
     try {
         co_return co_await areaChain(profile, job, onProgress);
@@ -206,7 +205,7 @@ QCoro::Task<int> CourseBuilder::buildNextPendingArea(std::shared_ptr<Project> pr
     const PendingArea area = project->pendingAreas.first();
     const AreaJob job{project->topic, project->kind, project->buildDepth, project->setupContext,
                       area};
-    const OrchestraService::ProgressFn silent;
+    const CourseAi::ProgressFn silent;
     QList<QJsonObject> blocks;
     try {
         blocks = co_await areaChain(*profile, job, silent);
@@ -230,23 +229,4 @@ QCoro::Task<int> CourseBuilder::buildNextPendingArea(std::shared_ptr<Project> pr
         co_return 0;
     }
     co_return added;
-}
-
-QString CourseBuilder::failureMessage(std::exception_ptr failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const OrchestraException &e) {
-        return e.message();
-    } catch (const CourseBuildError &e) {
-        return e.message();
-    } catch (const BackendError &e) {
-        return e.message();
-    } catch (...) {
-        // A malformed answer and the like: nothing for the learner to read, so the page shows
-        // its generic error text.
-        return {};
-    }
-    return {};
 }

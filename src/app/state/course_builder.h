@@ -1,9 +1,10 @@
 #pragma once
 
+#include "course_ai.h"
 #include "course_store.h"
+#include "failure_text.h"
 #include "learner_state.h"
 #include "models/project.h"
-#include "orchestra_service.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -14,20 +15,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-
-/// A course build that cannot go on; the message is for the learner.
-class CourseBuildError : public std::runtime_error
-{
-public:
-    explicit CourseBuildError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 /// What the setup page hands over once the learner has chosen.
 struct CourseRequest
@@ -96,7 +83,7 @@ class CourseBuilder : public QObject
     Q_OBJECT
 
 public:
-    CourseBuilder(OrchestraService &ai, CourseStore &courses, LearnerState &learner,
+    CourseBuilder(CourseAi &ai, CourseStore &courses, LearnerState &learner,
                   QObject *parent = nullptr);
 
     /// Starts a build and hands it out for following. It deletes itself soon after it ends.
@@ -105,7 +92,7 @@ public:
     /// The build itself; `onStatus` gets each progress text. Failing areas contribute nothing;
     /// throws CourseBuildError when no block at all came back, or what storing threw.
     QCoro::Task<CourseBuildResult> buildCourse(CourseRequest request,
-                                               OrchestraService::ProgressFn onStatus);
+                                               CourseAi::ProgressFn onStatus);
 
     /// Stores a new course for the signed-in learner, first in the list, and puts its title
     /// first in the recent topics. Throws CourseBuildError without a learner.
@@ -116,10 +103,6 @@ public:
     /// model gave no usable block. A second call for a course whose area is being built gets 0.
     QCoro::Task<int> buildNextPendingArea(std::shared_ptr<Project> project);
     bool isBuildingPending(const Project *project) const { return m_pending.contains(project); }
-
-    /// The learner's text of a failed build (an AI, build or store failure's own message);
-    /// empty for anything else, such as an answer of the wrong shape.
-    static QString failureMessage(std::exception_ptr failure);
 
 signals:
     /// A pending-area build started or ended.
@@ -138,13 +121,13 @@ private:
     /// One area's blocks: a sub-course for own-course areas and language levels, otherwise a
     /// list and its verification; "basic" builds one short list.
     QCoro::Task<QList<QJsonObject>> areaChain(UserProfile profile, AreaJob job,
-                                              OrchestraService::ProgressFn onProgress);
+                                              CourseAi::ProgressFn onProgress);
     /// The same, with a failure leaving the area empty.
     QCoro::Task<QList<QJsonObject>> areaOrNothing(UserProfile profile, AreaJob job,
-                                                  OrchestraService::ProgressFn onProgress);
+                                                  CourseAi::ProgressFn onProgress);
     QCoro::Task<void> run(CourseBuild *build, CourseRequest request);
 
-    OrchestraService &m_ai;
+    CourseAi &m_ai;
     CourseStore &m_courses;
     LearnerState &m_learner;
     QSet<const Project *> m_pending;

@@ -10,8 +10,8 @@ const QString kCollection = u"lesson_cache"_s;
 
 } // namespace
 
-LessonCache::LessonCache(FirestoreService &db, OrchestraService &orchestra, QObject *parent)
-    : QObject(parent), m_db(db), m_orchestra(orchestra)
+LessonCache::LessonCache(FirestoreService &db, LessonAi &ai, QObject *parent)
+    : QObject(parent), m_db(db), m_ai(ai)
 {}
 
 QString LessonCache::cacheKey(const QString &topic, bool compact)
@@ -41,7 +41,7 @@ QCoro::Task<Lesson> LessonCache::lessonFor(UserProfile profile, QString topic, b
     }
 
     // The topic goes to the model as the learner's page had it; only the key is trimmed.
-    const Lesson lesson = co_await m_orchestra.buildLesson(profile, topic, compact, covered);
+    const Lesson lesson = co_await m_ai.buildLesson(profile, topic, compact, covered);
     // Kept even when it falls short, so that the page shows what came; the size test makes the
     // next request for the key build it again.
     m_lessons.insert(key, lesson);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "firestore_service.h"
+#include "lesson_ai.h"
 #include "models/lesson.h"
 #include "models/user_profile.h"
-#include "orchestra_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,7 +23,7 @@ class LessonCache : public QObject
     QML_UNCREATABLE("Owned by the application state")
 
 public:
-    LessonCache(FirestoreService &db, OrchestraService &orchestra, QObject *parent = nullptr);
+    LessonCache(FirestoreService &db, LessonAi &ai, QObject *parent = nullptr);
 
     /// The lesson for a topic: from memory, else from the stored cache, else newly built (and
     /// then stored without waiting). Build failures reach the caller; cache failures never do.
@@ -47,6 +47,6 @@ private:
                                          QString key, Lesson lesson);
 
     FirestoreService &m_db;
-    OrchestraService &m_orchestra;
+    LessonAi &m_ai;
     QHash<QString, Lesson> m_lessons;
 };

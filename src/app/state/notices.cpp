@@ -1,11 +1,11 @@
 #include "notices.h"
 
-#include "orchestra_service.h"
+#include "failure_text.h"
 #include "texts.h"
 
 Notices::Notices(const Texts &texts, QObject *parent) : QObject(parent), m_texts(texts) {}
 
 void Notices::showAiError(std::exception_ptr failure)
 {
-    emit notice(aiErrorText(failure, m_texts.strings()));
+    emit notice(FailureText::ofAiCall(failure, m_texts.strings()));
 }

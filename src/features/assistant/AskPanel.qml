@@ -24,7 +24,7 @@ FocusScope {
     AskPanelController {
         id: controller
         texts: Texts
-        orchestra: AppState.orchestra
+        assistantAi: AppState.assistantAi
         learner: AppState.learner
         onScrollToEndRequested: messages.requestEnd()
     }

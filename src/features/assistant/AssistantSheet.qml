@@ -56,7 +56,7 @@ Drawer {
             AssistantSheetController {
                 id: controller
                 texts: Texts
-                orchestra: AppState.orchestra
+                assistantAi: AppState.assistantAi
                 learner: AppState.learner
                 context: root.context
             }

@@ -1,5 +1,8 @@
 #include "ask_panel_controller.h"
 
+#include "failure_text.h"
+#include "page_call.h"
+
 #include <QJsonObject>
 #include <QVariantMap>
 
@@ -7,9 +10,9 @@ using namespace Qt::StringLiterals;
 
 AskPanelController::AskPanelController(QObject *parent) : PageController(parent) {}
 
-void AskPanelController::setOrchestra(OrchestraService *orchestra)
+void AskPanelController::setAssistantAi(AssistantAi *assistantAi)
 {
-    setPart(this, m_orchestra, orchestra, &AskPanelController::orchestraChanged);
+    setPart(this, m_assistantAi, assistantAi, &AskPanelController::assistantAiChanged);
 }
 
 void AskPanelController::setLearner(LearnerState *learner)
@@ -42,10 +45,8 @@ void AskPanelController::send()
 QCoro::Task<void> AskPanelController::sendAsync()
 {
     const QString text = m_input.trimmed();
-    if (text.isEmpty() || m_busy || !m_orchestra || !m_learner || !m_learner->profile())
+    if (text.isEmpty() || m_busy || !m_assistantAi || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<AskPanelController> self(this);
-    const QPointer<OrchestraService> orchestra = m_orchestra;
     const UserProfile profile = *m_learner->profile();
     append(u"user"_s, text);
     setInput({});
@@ -54,19 +55,13 @@ QCoro::Task<void> AskPanelController::sendAsync()
     emit scrollToEndRequested();
     const QJsonArray messages = windowOf(m_history);
 
-    QString answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await orchestra->ask(messages, profile);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) // the panel was closed meanwhile
+    const auto answer = co_await awaitForPage(this, m_assistantAi->ask(messages, profile));
+    if (answer.pageGone())
         co_return;
-    if (failure)
-        setError(aiErrorText(failure, strings()));
+    if (answer.failed())
+        setError(FailureText::ofAiCall(answer.failure(), strings()));
     else
-        append(u"assistant"_s, answer.trimmed());
+        append(u"assistant"_s, answer->trimmed());
     setBusy(false);
     emit scrollToEndRequested();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "assistant_ai.h"
 #include "learner_state.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "row_list_model.h"
 
@@ -22,7 +22,7 @@ class AskPanelController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+        AssistantAi *assistantAi READ assistantAi WRITE setAssistantAi NOTIFY assistantAiChanged)
     /// The learner the answers are written for.
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
@@ -44,8 +44,8 @@ public:
 
     explicit AskPanelController(QObject *parent = nullptr);
 
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    AssistantAi *assistantAi() const { return m_assistantAi; }
+    void setAssistantAi(AssistantAi *assistantAi);
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
     QString input() const { return m_input; }
@@ -67,7 +67,7 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void orchestraChanged();
+    void assistantAiChanged();
     void learnerChanged();
     void inputChanged();
     void historyChanged();
@@ -81,7 +81,7 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
 
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<AssistantAi> m_assistantAi;
     QPointer<LearnerState> m_learner;
     QString m_input;
     QList<Entry> m_history;

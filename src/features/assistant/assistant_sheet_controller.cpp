@@ -1,7 +1,7 @@
 #include "assistant_sheet_controller.h"
 
-#include "ai/prompts.h"
-#include "ai/system_prompt.h"
+#include "failure_text.h"
+#include "page_call.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,9 +11,9 @@ AssistantSheetController::AssistantSheetController(QObject *parent) : PageContro
             &AssistantSheetController::hasStepsChanged);
 }
 
-void AssistantSheetController::setOrchestra(OrchestraService *orchestra)
+void AssistantSheetController::setAssistantAi(AssistantAi *assistantAi)
 {
-    setPart(this, m_orchestra, orchestra, &AssistantSheetController::orchestraChanged);
+    setPart(this, m_assistantAi, assistantAi, &AssistantSheetController::assistantAiChanged);
 }
 
 void AssistantSheetController::setLearner(LearnerState *learner)
@@ -45,32 +45,22 @@ void AssistantSheetController::generate()
 QCoro::Task<void> AssistantSheetController::generateAsync()
 {
     const QString text = m_input.trimmed();
-    if (text.isEmpty() || m_busy || !m_orchestra)
+    if (text.isEmpty() || m_busy || !m_assistantAi)
         co_return;
-    const QPointer<AssistantSheetController> self(this);
-    const QPointer<OrchestraService> orchestra = m_orchestra;
     setBusy(true);
     setError({});
     m_steps.setSteps({});
     // Without a profile the call is refused for want of a session; the prompt needs one anyway.
     const UserProfile profile =
         m_learner ? m_learner->profile().value_or(UserProfile()) : UserProfile();
-    const QString system = buildSystemPrompt(profile, Prompts::guideInstruction(m_context));
-
-    QList<GuideStep> steps;
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await orchestra->completeJson(kMaxTokens, system, text);
-        steps = GuideStep::listFromAnswer(answer);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) // the sheet was closed meanwhile
+    const auto steps =
+        co_await awaitForPage(this, m_assistantAi->buildGuide(profile, m_context, text));
+    if (steps.pageGone())
         co_return;
-    if (failure)
-        setError(aiErrorText(failure, strings()));
+    if (steps.failed())
+        setError(FailureText::ofAiCall(steps.failure(), strings()));
     else
-        m_steps.setSteps(steps);
+        m_steps.setSteps(*steps);
     setBusy(false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "assistant_ai.h"
 #include "guide_steps_model.h"
 #include "learner_state.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 
 #include <QCoroTask>
@@ -19,7 +19,7 @@ class AssistantSheetController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+        AssistantAi *assistantAi READ assistantAi WRITE setAssistantAi NOTIFY assistantAiChanged)
     /// The learner the answers are written for.
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     /// What the learner is working with, named to the AI; empty for none.
@@ -31,12 +31,10 @@ class AssistantSheetController : public PageController
     Q_PROPERTY(bool hasSteps READ hasSteps NOTIFY hasStepsChanged)
 
 public:
-    static constexpr int kMaxTokens = 1800;
-
     explicit AssistantSheetController(QObject *parent = nullptr);
 
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    AssistantAi *assistantAi() const { return m_assistantAi; }
+    void setAssistantAi(AssistantAi *assistantAi);
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
     QString context() const { return m_context; }
@@ -54,7 +52,7 @@ public:
     QCoro::Task<void> generateAsync();
 
 signals:
-    void orchestraChanged();
+    void assistantAiChanged();
     void learnerChanged();
     void contextChanged();
     void inputChanged();
@@ -66,7 +64,7 @@ private:
     void setBusy(bool busy);
     void setError(const QString &error);
 
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<AssistantAi> m_assistantAi;
     QPointer<LearnerState> m_learner;
     QString m_context;
     QString m_input;

@@ -1,6 +1,6 @@
 #include "attachment_list.h"
 
-#include "orchestra_service.h"
+#include "ai_client.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -64,7 +64,7 @@ QCoro::Task<bool> AttachmentList::addPdfAsync(QUrl file)
     if (bytes.isEmpty())
         co_return false;
     const QString base64 = QString::fromLatin1(bytes.toBase64());
-    append({QFileInfo(pathOf(file)).fileName(), false, OrchestraService::pdfBlock(base64)});
+    append({QFileInfo(pathOf(file)).fileName(), false, AiClient::pdfBlock(base64)});
     co_return true;
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<bool> AttachmentList::addPhotoAsync(QUrl file)
         co_return false;
     const QString name = QFileInfo(pathOf(file)).fileName();
     const QString base64 = QString::fromLatin1(bytes.toBase64());
-    append({name, true, OrchestraService::imageBlock(base64, mediaTypeFor(name))});
+    append({name, true, AiClient::imageBlock(base64, mediaTypeFor(name))});
     co_return true;
 }
 

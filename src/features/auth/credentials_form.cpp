@@ -1,6 +1,7 @@
 #include "credentials_form.h"
 
 #include "credential_checks.h"
+#include "failure_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,9 +64,9 @@ QCoro::Task<bool> CredentialsForm::send(Request request)
             Q_UNUSED(user);
         }
     } catch (const std::exception &e) {
-        failure = AuthService::friendlyError(e, lang);
+        failure = FailureText::ofAccount(e, lang);
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(), lang);
+        failure = FailureText::ofAccount(std::current_exception(), lang);
     }
     if (!self) // the screen closed meanwhile
         co_return false;

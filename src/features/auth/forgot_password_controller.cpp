@@ -1,6 +1,7 @@
 #include "forgot_password_controller.h"
 
 #include "credential_checks.h"
+#include "failure_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,9 +40,9 @@ QCoro::Task<void> ForgotPasswordController::submitAsync()
         co_await m_auth->sendPasswordReset(email);
         sent = true;
     } catch (const std::exception &e) {
-        failure = AuthService::friendlyError(e, lang);
+        failure = FailureText::ofAccount(e, lang);
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(), lang);
+        failure = FailureText::ofAccount(std::current_exception(), lang);
     }
     if (!self) // the screen closed meanwhile
         co_return;

@@ -23,7 +23,7 @@ FocusScope {
         id: controller
         texts: Texts
         learner: AppState.learner
-        orchestra: AppState.orchestra
+        courseAi: AppState.courseAi
         builder: AppState.builder
         notices: AppState.notices
         topic: root.topic

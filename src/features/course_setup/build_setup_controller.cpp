@@ -1,12 +1,50 @@
 #include "build_setup_controller.h"
 
 #include "ai/course_answers.h"
+#include "failure_text.h"
 #include "l10n/app_strings.h"
-#include "setup_errors.h"
+#include "page_call.h"
 
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+struct StoredBlueprint
+{
+    std::shared_ptr<Project> project;
+    int milestones = 0;
+};
+
+// The blueprint asked for and stored as a build course. A blueprint without milestones, or no
+// builder to store it, fails with its text for the learner.
+QCoro::Task<StoredBlueprint> designAndStore(QPointer<CourseAi> ai, QPointer<CourseBuilder> builder,
+                                            AppStrings texts, UserProfile learner,
+                                            QString experience, QString idea, QString sent,
+                                            QString program, QString size)
+{
+    const QJsonObject answer =
+        co_await ai->buildProjectBlueprint(learner, experience, sent, program, size);
+    const CourseAnswers::BuildBlueprint blueprint =
+        CourseAnswers::BuildBlueprint::read(answer, idea, program);
+    if (blueprint.nodes.isEmpty())
+        throw CourseBuildError(texts.t(u"emptyBlueprintExceptionMsg"_s));
+    if (!builder)
+        throw CourseBuildError(texts.t(u"errorGeneric"_s));
+    Project::Fresh parts;
+    parts.kind = u"build"_s;
+    parts.nodes = blueprint.nodes;
+    parts.planCenter = blueprint.center;
+    parts.title = blueprint.title;
+    parts.topic = blueprint.topic;
+    parts.buildDepth = u"komplett"_s;
+    const int milestones = int(blueprint.nodes.size());
+    const std::shared_ptr<Project> project = co_await builder->createProjectFromPlan(parts);
+    co_return StoredBlueprint{project, milestones};
+}
+
+} // namespace
 
 BuildSetupController::BuildSetupController(QObject *parent) : PageController(parent) {}
 
@@ -15,9 +53,9 @@ void BuildSetupController::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &BuildSetupController::learnerChanged);
 }
 
-void BuildSetupController::setOrchestra(OrchestraService *orchestra)
+void BuildSetupController::setCourseAi(CourseAi *courseAi)
 {
-    setPart(this, m_orchestra, orchestra, &BuildSetupController::orchestraChanged);
+    setPart(this, m_courseAi, courseAi, &BuildSetupController::courseAiChanged);
 }
 
 void BuildSetupController::setBuilder(CourseBuilder *builder)
@@ -140,14 +178,13 @@ void BuildSetupController::create()
 QCoro::Task<void> BuildSetupController::createAsync()
 {
     const QString idea = m_idea.trimmed();
-    if (idea.isEmpty() || m_busy || !m_learner || !m_orchestra || !m_builder)
+    if (idea.isEmpty() || m_busy || !m_learner || !m_courseAi || !m_builder)
         co_return;
     const std::optional<UserProfile> profile = m_learner->profile();
     if (!profile)
         co_return;
     // What the work needs is taken now: the course is stored even when the page goes meanwhile.
-    const QPointer<BuildSetupController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
+    const QPointer<CourseAi> ai = m_courseAi;
     const QPointer<CourseBuilder> builder = m_builder;
     const QPointer<Notices> notices = m_notices;
     const AppStrings texts = strings();
@@ -162,38 +199,17 @@ QCoro::Task<void> BuildSetupController::createAsync()
     emit statusChanged();
     setBusy(true);
 
-    std::shared_ptr<Project> project;
-    int milestones = 0;
-    std::exception_ptr failure;
-    try {
-        const QJsonObject answer =
-            co_await ai->buildProjectBlueprint(learner, experience, sent, program, size);
-        const CourseAnswers::BuildBlueprint blueprint =
-            CourseAnswers::BuildBlueprint::read(answer, idea, program);
-        if (blueprint.nodes.isEmpty())
-            throw CourseBuildError(texts.t(u"emptyBlueprintExceptionMsg"_s));
-        if (!builder)
-            throw CourseBuildError(texts.t(u"errorGeneric"_s));
-        Project::Fresh parts;
-        parts.kind = u"build"_s;
-        parts.nodes = blueprint.nodes;
-        parts.planCenter = blueprint.center;
-        parts.title = blueprint.title;
-        parts.topic = blueprint.topic;
-        parts.buildDepth = u"komplett"_s;
-        milestones = int(blueprint.nodes.size());
-        project = co_await builder->createProjectFromPlan(parts);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto stored = co_await awaitForPage(
+        this, designAndStore(ai, builder, texts, learner, experience, idea, sent, program, size));
+    if (stored.pageGone())
         co_return;
-    if (failure || !project) {
-        setError(setupFailureText(failure, texts));
+    if (stored.failed() || !stored->project) {
+        setError(FailureText::ofCourseSetup(stored.failure(), texts));
         setBusy(false);
         co_return;
     }
     if (notices)
-        notices->show(texts.t(u"buildPlanReady"_s, {{u"n"_s, QString::number(milestones)}}));
-    emit projectReady(project->id);
+        notices->show(
+            texts.t(u"buildPlanReady"_s, {{u"n"_s, QString::number(stored->milestones)}}));
+    emit projectReady(stored->project->id);
 }

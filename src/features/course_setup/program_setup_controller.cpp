@@ -2,7 +2,8 @@
 
 #include "ai/course_answers.h"
 #include "ai/course_prompts.h"
-#include "setup_errors.h"
+#include "failure_text.h"
+#include "page_call.h"
 
 #include <QJsonObject>
 
@@ -19,9 +20,9 @@ void ProgramSetupController::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &ProgramSetupController::learnerChanged);
 }
 
-void ProgramSetupController::setOrchestra(OrchestraService *orchestra)
+void ProgramSetupController::setCourseAi(CourseAi *courseAi)
 {
-    setPart(this, m_orchestra, orchestra, &ProgramSetupController::orchestraChanged);
+    setPart(this, m_courseAi, courseAi, &ProgramSetupController::courseAiChanged);
 }
 
 void ProgramSetupController::setBuilder(CourseBuilder *builder)
@@ -145,33 +146,25 @@ void ProgramSetupController::load()
 
 QCoro::Task<void> ProgramSetupController::loadAsync()
 {
-    if (!m_learner || !m_orchestra || m_building)
+    if (!m_learner || !m_courseAi || m_building)
         co_return;
     const std::optional<UserProfile> profile = m_learner->profile();
     if (!profile)
         co_return;
-    const QPointer<ProgramSetupController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
     const quint64 generation = ++m_generation;
     const QString topic = m_topic;
     const UserProfile learner = *profile;
     setLoading(true);
     setError({});
-    QJsonObject plan;
-    std::exception_ptr failure;
-    try {
-        plan = co_await ai->planLearningTopic(learner, topic);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_generation) // closed, or a newer load runs
+    const auto plan = co_await awaitForPage(this, m_courseAi->planLearningTopic(learner, topic));
+    if (plan.pageGone() || generation != m_generation) // closed, or a newer load runs
         co_return;
-    if (failure) {
-        setError(setupFailureText(failure, strings()));
+    if (plan.failed()) {
+        setError(FailureText::ofCourseSetup(plan.failure(), strings()));
         setLoading(false);
         co_return;
     }
-    const CourseAnswers::TopicPlan read = CourseAnswers::TopicPlan::read(plan, topic);
+    const CourseAnswers::TopicPlan read = CourseAnswers::TopicPlan::read(*plan, topic);
     m_kind = read.kind;
     m_title = read.title;
     m_center = read.center;

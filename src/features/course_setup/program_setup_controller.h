@@ -1,9 +1,9 @@
 #pragma once
 
+#include "course_ai.h"
 #include "course_builder.h"
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "setup_answer.h"
 #include "setup_area_model.h"
@@ -25,8 +25,7 @@ class ProgramSetupController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CourseAi *courseAi READ courseAi WRITE setCourseAi NOTIFY courseAiChanged)
     Q_PROPERTY(CourseBuilder *builder READ builder WRITE setBuilder NOTIFY builderChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
     /// What the learner wrote, and a description of an attached photo (may be empty).
@@ -75,8 +74,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    CourseAi *courseAi() const { return m_courseAi; }
+    void setCourseAi(CourseAi *courseAi);
     CourseBuilder *builder() const { return m_builder; }
     void setBuilder(CourseBuilder *builder);
     Notices *notices() const { return m_notices; }
@@ -125,7 +124,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void courseAiChanged();
     void builderChanged();
     void noticesChanged();
     void topicChanged();
@@ -156,7 +155,7 @@ private:
     void followView(View before);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<CourseAi> m_courseAi;
     QPointer<CourseBuilder> m_builder;
     QPointer<Notices> m_notices;
     QString m_topic;

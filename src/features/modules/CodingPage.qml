@@ -18,7 +18,7 @@ FocusScope {
         id: controller
         texts: Texts
         learner: AppState.learner
-        orchestra: AppState.orchestra
+        codingAi: AppState.codingAi
         notices: AppState.notices
     }
 

@@ -17,7 +17,7 @@ FocusScope {
         id: controller
         texts: Texts
         learner: AppState.learner
-        orchestra: AppState.orchestra
+        writingAi: AppState.writingAi
         notices: AppState.notices
     }
 

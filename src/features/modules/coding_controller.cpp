@@ -2,6 +2,7 @@
 
 #include "ai/module_prompts.h"
 #include "l10n/app_strings.h"
+#include "page_call.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,8 +15,8 @@ namespace {
 
 // One step's code, or nothing when its request fails: the other steps still get theirs.
 QCoro::Task<std::optional<ModuleAnswers::StepCode>>
-stepOrNothing(QPointer<OrchestraService> ai, UserProfile profile, QString language,
-              QStringList done, QString description, QString goal, QString title)
+stepOrNothing(QPointer<CodingAi> ai, UserProfile profile, QString language, QStringList done,
+              QString description, QString goal, QString title)
 {
     if (!ai)
         co_return std::nullopt;
@@ -102,9 +103,9 @@ void CodingController::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &CodingController::learnerChanged);
 }
 
-void CodingController::setOrchestra(OrchestraService *orchestra)
+void CodingController::setCodingAi(CodingAi *codingAi)
 {
-    setPart(this, m_orchestra, orchestra, &CodingController::orchestraChanged);
+    setPart(this, m_codingAi, codingAi, &CodingController::codingAiChanged);
 }
 
 void CodingController::setNotices(Notices *notices)
@@ -191,29 +192,22 @@ void CodingController::recommend()
 
 QCoro::Task<void> CodingController::recommendAsync()
 {
-    if (!canRecommend() || !m_orchestra || !m_learner || !m_learner->profile())
+    if (!canRecommend() || !m_codingAi || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<CodingController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
     const UserProfile profile = *m_learner->profile();
     const QString description = m_description.trimmed();
     setBusy(true);
-    std::optional<ModuleAnswers::Recommendation> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await ai->recommendLanguage(profile, description);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto answer =
+        co_await awaitForPage(this, m_codingAi->recommendLanguage(profile, description));
+    if (answer.pageGone())
         co_return;
-    if (answer) {
+    if (!answer.failed()) {
         m_recommendation = *answer;
         emit recommendationChanged();
         setLanguageField(m_recommendation.recommended);
         setPhase(Phase::Recommend);
     } else {
-        showFailure(failure);
+        showFailure(answer.failure());
     }
     setBusy(false);
 }
@@ -225,11 +219,10 @@ void CodingController::buildSteps(const QString &language)
 
 QCoro::Task<void> CodingController::buildStepsAsync(QString language)
 {
-    if (m_busy || m_phase != Phase::Recommend || language.isEmpty() || !m_orchestra || !m_learner ||
+    if (m_busy || m_phase != Phase::Recommend || language.isEmpty() || !m_codingAi || !m_learner ||
         !m_learner->profile())
         co_return;
     const QPointer<CodingController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
     const QPointer<LearnerState> learner = m_learner;
     const QPointer<Notices> notices = m_notices;
     const AppStrings texts = strings();
@@ -240,22 +233,17 @@ QCoro::Task<void> CodingController::buildStepsAsync(QString language)
     m_language = language;
     emit languageChanged();
 
-    std::optional<QList<ModuleAnswers::OutlineStep>> outline;
-    std::exception_ptr failure;
-    try {
-        outline = co_await ai->buildCodingOutline(profile, description, language);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto outline =
+        co_await awaitForPage(this, m_codingAi->buildCodingOutline(profile, description, language));
+    if (outline.pageGone())
         co_return;
-    if (!outline || outline->isEmpty()) {
+    if (outline.failed() || outline->isEmpty()) {
         // An empty outline is a failure of its own, and it says so rather than the generic
         // text, so the learner knows that trying again is the way on.
-        if (outline && notices)
+        if (!outline.failed() && notices)
             notices->show(texts.t(u"noOutlineReceivedExceptionMsg"_s));
         else
-            showFailure(failure);
+            showFailure(outline.failure());
         setBusy(false);
         co_return;
     }
@@ -279,9 +267,9 @@ QCoro::Task<void> CodingController::buildStepsAsync(QString language)
 QCoro::Task<void> CodingController::fillCode(QString description)
 {
     const QPointer<CodingController> self(this);
-    if (!m_orchestra || !m_learner || !m_learner->profile())
+    if (!m_codingAi || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<OrchestraService> ai = m_orchestra;
+    const QPointer<CodingAi> ai = m_codingAi;
     const UserProfile profile = *m_learner->profile();
     const QString language = m_language;
     const QList<CodeStepsModel::Step> outline = m_steps.steps();
@@ -328,29 +316,22 @@ void CodingController::fixError()
 
 QCoro::Task<void> CodingController::fixErrorAsync()
 {
-    if (!canFix() || !m_orchestra || !m_learner || !m_learner->profile())
+    if (!canFix() || !m_codingAi || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<CodingController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
     const UserProfile profile = *m_learner->profile();
     const QString language = m_language;
     const QString description = m_description.trimmed();
     const QString error = ModulePrompts::pastedError(m_errorField);
     setBusy(true);
-    std::optional<QString> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await ai->fixCodingError(profile, language, description, error);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto answer = co_await awaitForPage(
+        this, m_codingAi->fixCodingError(profile, language, description, error));
+    if (answer.pageGone())
         co_return;
-    if (answer) {
+    if (answer.failed()) {
+        showFailure(answer.failure());
+    } else {
         m_fixAnswer = *answer;
         emit fixAnswerChanged();
-    } else {
-        showFailure(failure);
     }
     setBusy(false);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "coding_ai.h"
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 
 #include <QAbstractListModel>
@@ -64,8 +64,7 @@ class CodingController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CodingAi *codingAi READ codingAi WRITE setCodingAi NOTIFY codingAiChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
@@ -109,8 +108,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    CodingAi *codingAi() const { return m_codingAi; }
+    void setCodingAi(CodingAi *codingAi);
     Notices *notices() const { return m_notices; }
     void setNotices(Notices *notices);
 
@@ -154,7 +153,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void codingAiChanged();
     void noticesChanged();
     void phaseChanged();
     void busyChanged();
@@ -174,7 +173,7 @@ private:
     void showFailure(std::exception_ptr failure);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<CodingAi> m_codingAi;
     QPointer<Notices> m_notices;
     Phase m_phase = Phase::Describe;
     bool m_busy = false;

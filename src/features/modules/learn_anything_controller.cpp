@@ -1,11 +1,30 @@
 #include "learn_anything_controller.h"
 
 #include "models/record_json.h"
+#include "page_call.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The topic goes first in the recent topics and into the learner's subjects.
+QCoro::Task<void> keepTopic(QPointer<LearnerState> learner, QPointer<FirestoreService> db,
+                            UserProfile profile, QString topic, QString title)
+{
+    if (learner)
+        co_await learner->addRecentTopic(topic);
+    if (db) {
+        const QString uid = profile.id();
+        const QString collection = u"subjects"_s;
+        const QJsonObject record{{u"topic"_s, topic}, {u"title"_s, title}};
+        co_await db->saveItem(uid, collection, record);
+    }
+}
+
+} // namespace
 
 LearnAnythingController::LearnAnythingController(QObject *parent) : PageController(parent) {}
 
@@ -74,32 +93,24 @@ QCoro::Task<void> LearnAnythingController::generateAsync()
     const QString topic = m_topic.trimmed();
     if (topic.isEmpty() || m_busy || !m_lessons || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<LearnAnythingController> self(this);
-    const QPointer<LessonCache> cache = m_lessons;
     const QPointer<LearnerState> learner = m_learner;
     const QPointer<FirestoreService> db = m_db;
     const UserProfile profile = *m_learner->profile();
     setBusy(true);
     setLesson(std::nullopt);
-    std::exception_ptr failure;
-    try {
-        const Lesson lesson = co_await cache->lessonFor(profile, topic);
-        if (!self)
-            co_return;
-        setLesson(lesson);
-        if (learner)
-            co_await learner->addRecentTopic(topic);
-        if (db) {
-            const QString uid = profile.id();
-            const QString collection = u"subjects"_s;
-            const QJsonObject record{{u"topic"_s, topic}, {u"title"_s, lesson.title}};
-            co_await db->saveItem(uid, collection, record);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto lesson = co_await awaitForPage(this, m_lessons->lessonFor(profile, topic));
+    if (lesson.pageGone())
         co_return;
+    std::exception_ptr failure = lesson.failure();
+    if (!lesson.failed()) {
+        setLesson(*lesson);
+        const QString title = lesson->title;
+        const auto kept =
+            co_await awaitForPage(this, keepTopic(learner, db, profile, topic, title));
+        if (kept.pageGone())
+            co_return;
+        failure = kept.failure();
+    }
     if (failure && m_notices)
         m_notices->showAiError(failure);
     setBusy(false);

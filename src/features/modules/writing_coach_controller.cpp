@@ -1,6 +1,7 @@
 #include "writing_coach_controller.h"
 
 #include "l10n/app_strings.h"
+#include "page_call.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,9 +17,9 @@ void WritingCoachController::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &WritingCoachController::learnerChanged);
 }
 
-void WritingCoachController::setOrchestra(OrchestraService *orchestra)
+void WritingCoachController::setWritingAi(WritingAi *writingAi)
 {
-    setPart(this, m_orchestra, orchestra, &WritingCoachController::orchestraChanged);
+    setPart(this, m_writingAi, writingAi, &WritingCoachController::writingAiChanged);
 }
 
 void WritingCoachController::setNotices(Notices *notices)
@@ -72,23 +73,15 @@ void WritingCoachController::evaluate()
 
 QCoro::Task<void> WritingCoachController::evaluateAsync()
 {
-    if (!canEvaluate() || !m_orchestra || !m_learner || !m_learner->profile())
+    if (!canEvaluate() || !m_writingAi || !m_learner || !m_learner->profile())
         co_return;
-    const QPointer<WritingCoachController> self(this);
-    const QPointer<OrchestraService> ai = m_orchestra;
     const UserProfile profile = *m_learner->profile();
     const QString text = m_text.trimmed();
     setBusy(true);
-    std::optional<ModuleAnswers::WritingEvaluation> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await ai->evaluateWriting(profile, text);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto answer = co_await awaitForPage(this, m_writingAi->evaluateWriting(profile, text));
+    if (answer.pageGone())
         co_return;
-    if (answer) {
+    if (!answer.failed()) {
         m_result = *answer;
         QList<QVariantMap> rows;
         for (const ModuleAnswers::WritingError &e : std::as_const(m_result.errors))
@@ -100,7 +93,7 @@ QCoro::Task<void> WritingCoachController::evaluateAsync()
         emit resultChanged();
         emit errorsTitleChanged();
     } else if (m_notices) {
-        m_notices->showAiError(failure);
+        m_notices->showAiError(answer.failure());
     }
     setBusy(false);
 }

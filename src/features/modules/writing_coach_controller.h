@@ -2,9 +2,9 @@
 
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "row_list_model.h"
+#include "writing_ai.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,8 +21,7 @@ class WritingCoachController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(WritingAi *writingAi READ writingAi WRITE setWritingAi NOTIFY writingAiChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -49,8 +48,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    WritingAi *writingAi() const { return m_writingAi; }
+    void setWritingAi(WritingAi *writingAi);
     Notices *notices() const { return m_notices; }
     void setNotices(Notices *notices);
 
@@ -76,7 +75,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void writingAiChanged();
     void noticesChanged();
     void textChanged();
     void busyChanged();
@@ -91,7 +90,7 @@ private:
     void setBusy(bool busy);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<WritingAi> m_writingAi;
     QPointer<Notices> m_notices;
     QString m_text;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "profile_controller.h"
 
 #include "app_colors.h"
+#include "failure_text.h"
 #include "follow.h"
 #include "l10n/languages.h"
 
@@ -287,7 +288,7 @@ QCoro::Task<void> ProfileController::changePasswordAsync(QString current, QStrin
     try {
         co_await auth->changePassword(current, next);
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(), language);
+        failure = FailureText::ofAccount(std::current_exception(), language);
     }
     if (!self)
         co_return;
@@ -320,7 +321,7 @@ QCoro::Task<void> ProfileController::deleteAccountAsync(QString password)
             co_return;
         co_await auth->deleteAccount();
     } catch (...) {
-        failure = AuthService::friendlyError(std::current_exception(), language);
+        failure = FailureText::ofAccount(std::current_exception(), language);
     }
     if (!self)
         co_return;

@@ -19,7 +19,7 @@ FocusScope {
         texts: Texts
         learner: AppState.learner
         courses: AppState.courses
-        orchestra: AppState.orchestra
+        courseAi: AppState.courseAi
         notices: AppState.notices
         onOpenPage: (url, properties) => Nav.push(url, properties)
         onPendingDeleteIdChanged: {

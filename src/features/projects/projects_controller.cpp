@@ -61,9 +61,9 @@ void ProjectsController::setCourses(CourseStore *courses)
     emit coursesChanged();
 }
 
-void ProjectsController::setOrchestra(OrchestraService *orchestra)
+void ProjectsController::setCourseAi(CourseAi *courseAi)
 {
-    setPart(this, m_orchestra, orchestra, &ProjectsController::orchestraChanged);
+    setPart(this, m_courseAi, courseAi, &ProjectsController::courseAiChanged);
 }
 
 void ProjectsController::setNotices(Notices *notices)
@@ -245,13 +245,13 @@ QCoro::Task<void> ProjectsController::sendAsync()
     if (m_busy || (text.isEmpty() && images.isEmpty()))
         co_return;
     const QPointer<ProjectsController> self(this);
-    const QPointer<OrchestraService> orchestra = m_orchestra;
+    const QPointer<CourseAi> ai = m_courseAi;
     QString context;
-    if (!images.isEmpty() && m_learner && m_learner->profile() && orchestra) {
+    if (!images.isEmpty() && m_learner && m_learner->profile() && ai) {
         setBusy(true, t(u"lookingAtImage"_s));
         const UserProfile profile = *m_learner->profile();
         const CourseAnswers::ImageReading reading =
-            co_await orchestra->readLearningImage(images.first().base64, text, profile);
+            co_await ai->readLearningImage(images.first().base64, text, profile);
         if (!self)
             co_return;
         context = reading.context;
@@ -265,10 +265,10 @@ QCoro::Task<void> ProjectsController::sendAsync()
         }
     }
     CourseAnswers::Intent intent;
-    if (m_learner && m_learner->profile() && orchestra) {
+    if (m_learner && m_learner->profile() && ai) {
         setBusy(true, t(u"sortingOut"_s));
         const UserProfile profile = *m_learner->profile();
-        intent = co_await orchestra->detectIntent(profile, text);
+        intent = co_await ai->detectIntent(profile, text);
         if (!self)
             co_return;
         setBusy(false);

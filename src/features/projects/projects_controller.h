@@ -1,10 +1,10 @@
 #pragma once
 
 #include "composer_images.h"
+#include "course_ai.h"
 #include "course_store.h"
 #include "learner_state.h"
 #include "notices.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "row_list_model.h"
 
@@ -24,8 +24,7 @@ class ProjectsController : public PageController
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(CourseStore *courses READ courses WRITE setCourses NOTIFY coursesChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(CourseAi *courseAi READ courseAi WRITE setCourseAi NOTIFY courseAiChanged)
     Q_PROPERTY(Notices *notices READ notices WRITE setNotices NOTIFY noticesChanged)
     Q_PROPERTY(ComposerImages *images READ images CONSTANT)
 
@@ -54,8 +53,8 @@ public:
     void setLearner(LearnerState *learner);
     CourseStore *courses() const { return m_courses; }
     void setCourses(CourseStore *courses);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    CourseAi *courseAi() const { return m_courseAi; }
+    void setCourseAi(CourseAi *courseAi);
     Notices *notices() const { return m_notices; }
     void setNotices(Notices *notices);
     ComposerImages *images() { return &m_images; }
@@ -96,7 +95,7 @@ public:
 signals:
     void learnerChanged();
     void coursesChanged();
-    void orchestraChanged();
+    void courseAiChanged();
     void noticesChanged();
     void greetingChanged();
     void requestTextChanged();
@@ -122,7 +121,7 @@ private:
 
     QPointer<LearnerState> m_learner;
     QPointer<CourseStore> m_courses;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<CourseAi> m_courseAi;
     QPointer<Notices> m_notices;
     ComposerImages m_images;
     QString m_requestText;

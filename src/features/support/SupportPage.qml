@@ -16,7 +16,7 @@ FocusScope {
     SupportController {
         id: controller
         texts: Texts
-        orchestra: AppState.orchestra
+        supportAi: AppState.supportAi
         learner: AppState.learner
     }
 

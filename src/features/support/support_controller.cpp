@@ -1,14 +1,17 @@
 #include "support_controller.h"
 
+#include "failure_text.h"
+#include "page_call.h"
+
 #include <QFile>
 
 using namespace Qt::StringLiterals;
 
 SupportController::SupportController(QObject *parent) : PageController(parent) {}
 
-void SupportController::setOrchestra(OrchestraService *orchestra)
+void SupportController::setSupportAi(SupportAi *supportAi)
 {
-    setPart(this, m_orchestra, orchestra, &SupportController::orchestraChanged);
+    setPart(this, m_supportAi, supportAi, &SupportController::supportAiChanged);
 }
 
 void SupportController::setLearner(LearnerState *learner)
@@ -86,39 +89,28 @@ void SupportController::send()
 QCoro::Task<void> SupportController::sendAsync()
 {
     const QString message = m_message.trimmed();
-    if (!m_orchestra || message.isEmpty() || m_sending)
+    if (!m_supportAi || message.isEmpty() || m_sending)
         co_return;
-    const QPointer<SupportController> self(this);
-    const QPointer<OrchestraService> orchestra = m_orchestra;
     const QString email = m_email.trimmed();
     std::optional<QString> image;
     if (m_imageBytes)
         image = QString::fromLatin1(m_imageBytes->toBase64());
     const QString mediaType = m_imageMediaType;
-    const QString somethingFailed = t(u"somethingFailed"_s);
+    const AppStrings texts = strings();
     setSending(true);
     setError({});
     setResult(std::nullopt);
-    std::optional<SupportResult> result;
-    QString failure;
-    try {
-        const SupportResult reply =
-            co_await orchestra->submitSupport(email, image, mediaType, message);
-        result = reply;
-    } catch (const OrchestraException &e) {
-        failure = e.message();
-    } catch (...) {
-        // Shown under the form; the message and the photo stay for another try.
-        failure = somethingFailed;
-    }
-    if (!self)
+    const auto reply =
+        co_await awaitForPage(this, m_supportAi->submitSupport(email, image, mediaType, message));
+    if (reply.pageGone())
         co_return;
-    if (result) {
-        setResult(result);
+    if (reply.failed()) {
+        // Shown under the form; the message and the photo stay for another try.
+        setError(FailureText::ofSupport(reply.failure(), texts));
+    } else {
+        setResult(*reply);
         setMessage({});
         removeImage();
-    } else {
-        setError(failure);
     }
     setSending(false);
 }

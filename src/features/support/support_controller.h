@@ -1,8 +1,8 @@
 #pragma once
 
 #include "learner_state.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
+#include "support_ai.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -20,8 +20,7 @@ class SupportController : public PageController
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(SupportAi *supportAi READ supportAi WRITE setSupportAi NOTIFY supportAiChanged)
     /// The signed-in learner, whose e-mail fills in the contact address.
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
@@ -42,8 +41,8 @@ class SupportController : public PageController
 public:
     explicit SupportController(QObject *parent = nullptr);
 
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    SupportAi *supportAi() const { return m_supportAi; }
+    void setSupportAi(SupportAi *supportAi);
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
     QString message() const { return m_message; }
@@ -73,7 +72,7 @@ public:
     QCoro::Task<void> sendAsync();
 
 signals:
-    void orchestraChanged();
+    void supportAiChanged();
     void learnerChanged();
     void messageChanged();
     void emailChanged();
@@ -90,7 +89,7 @@ private:
     void setError(const QString &error);
     void setResult(std::optional<SupportResult> result);
 
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<SupportAi> m_supportAi;
     QPointer<LearnerState> m_learner;
     QString m_message;
     QString m_email;
