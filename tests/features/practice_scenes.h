@@ -18,7 +18,7 @@ inline QString runnerView()
 {
     return viewItem(QStringLiteral("ExerciseRunnerPage"),
                     QStringLiteral("controller: ExerciseRunnerController { texts: Texts; "
-                                   "learner: AppState.learner; orchestra: AppState.orchestra; "
+                                   "learner: AppState.learner; judgeAi: AppState.judgeAi; "
                                    "title: \"Zellbiologie · Die Zelle\" }"));
 }
 

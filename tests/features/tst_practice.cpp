@@ -125,7 +125,7 @@ private slots:
                                  : ScriptedProvider::error(status, u"kaputt"_s);
         });
         const UserProfile profile = *state().learner()->profile();
-        const bool verdictGiven = run(state().orchestra()->judgeAnswer(
+        const bool verdictGiven = run(state().judgeAi()->judgeAnswer(
             profile, {u"Zellteilung"_s, u"Kernteilung"_s}, u"Mitose"_s, given,
             u"Wie heißt die Teilung des Zellkerns?"_s));
         QCOMPARE(verdictGiven, correct);

@@ -62,8 +62,6 @@ class AppState : public QObject
     Q_PROPERTY(WritingAi *writingAi READ writingAi CONSTANT)
     Q_PROPERTY(SupportAi *supportAi READ supportAi CONSTANT)
     Q_PROPERTY(AssistantAi *assistantAi READ assistantAi CONSTANT)
-    /// The judge under the name the practice runner still uses; goes once it sets `judgeAi`.
-    Q_PROPERTY(JudgeAi *orchestra READ judgeAi CONSTANT)
     Q_PROPERTY(ImageSearchService *images READ images CONSTANT)
 
 public:
@@ -115,8 +113,6 @@ public:
     WritingAi *writingAi() { return &m_writingAi; }
     SupportAi *supportAi() { return &m_supportAi; }
     AssistantAi *assistantAi() { return &m_assistantAi; }
-    /// The judge under the name the practice runner still uses.
-    JudgeAi *orchestra() { return &m_judgeAi; }
     ImageSearchService *images() { return &m_images; }
 
     bool loading() const { return m_loading; }

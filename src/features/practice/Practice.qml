@@ -15,7 +15,7 @@ QtObject {
         PracticeSession {
             texts: Texts
             learner: AppState.learner
-            orchestra: AppState.orchestra
+            judgeAi: AppState.judgeAi
         }
     }
 

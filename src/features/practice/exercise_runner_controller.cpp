@@ -49,10 +49,10 @@ void ExerciseRunnerController::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &ExerciseRunnerController::learnerChanged);
 }
 
-void ExerciseRunnerController::setOrchestra(OrchestraService *orchestra)
+void ExerciseRunnerController::setJudgeAi(JudgeAi *judgeAi)
 {
-    m_defaultJudge.setOrchestra(orchestra);
-    setPart(this, m_orchestra, orchestra, &ExerciseRunnerController::orchestraChanged);
+    m_defaultJudge.setJudgeAi(judgeAi);
+    setPart(this, m_judgeAi, judgeAi, &ExerciseRunnerController::judgeAiChanged);
 }
 
 void ExerciseRunnerController::setJudge(AnswerJudge *judge)

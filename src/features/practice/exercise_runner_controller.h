@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ai_answer_judge.h"
 #include "answer.h"
 #include "answer_judge.h"
 #include "exercise_list.h"
+#include "judge_ai.h"
 #include "learner_state.h"
 #include "models/exercise.h"
-#include "orchestra_answer_judge.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 
 #include <QCoroTask>
@@ -32,8 +32,7 @@ class ExerciseRunnerController : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(JudgeAi *judgeAi READ judgeAi WRITE setJudgeAi NOTIFY judgeAiChanged)
     /// The exercises; setting them starts afresh.
     Q_PROPERTY(
         ExerciseList exercises READ exerciseList WRITE setExerciseList NOTIFY exercisesChanged)
@@ -100,8 +99,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    JudgeAi *judgeAi() const { return m_judgeAi; }
+    void setJudgeAi(JudgeAi *judgeAi);
     /// Who gives the second opinion on refused typed answers; by default the AI, asked in the
     /// learner's name. Not owned; null goes back to the default.
     void setJudge(AnswerJudge *judge);
@@ -184,7 +183,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void judgeAiChanged();
     void exercisesChanged();
     void sourceChanged();
     void titleChanged();
@@ -215,8 +214,8 @@ private:
     void changed();
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
-    OrchestraAnswerJudge m_defaultJudge;
+    QPointer<JudgeAi> m_judgeAi;
+    AiAnswerJudge m_defaultJudge;
     AnswerJudge *m_judge = &m_defaultJudge;
     QList<Exercise> m_exercises;
     QString m_source;

@@ -14,9 +14,9 @@ void PracticeSession::setLearner(LearnerState *learner)
     setPart(this, m_learner, learner, &PracticeSession::learnerChanged);
 }
 
-void PracticeSession::setOrchestra(OrchestraService *orchestra)
+void PracticeSession::setJudgeAi(JudgeAi *judgeAi)
 {
-    setPart(this, m_orchestra, orchestra, &PracticeSession::orchestraChanged);
+    setPart(this, m_judgeAi, judgeAi, &PracticeSession::judgeAiChanged);
 }
 
 void PracticeSession::start(const ExerciseList &exercises, const QString &source,
@@ -59,7 +59,7 @@ void PracticeSession::openRound()
     auto *runner = new ExerciseRunnerController(this);
     runner->setTexts(texts());
     runner->setLearner(m_learner);
-    runner->setOrchestra(m_orchestra);
+    runner->setJudgeAi(m_judgeAi);
     runner->setSource(m_source);
     runner->setTitle(m_title);
     // Every round starts from the list as given, in its first option order.

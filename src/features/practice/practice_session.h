@@ -2,9 +2,9 @@
 
 #include "exercise_list.h"
 #include "exercise_runner_controller.h"
+#include "judge_ai.h"
 #include "learner_state.h"
 #include "models/exercise.h"
-#include "orchestra_service.h"
 #include "page_controller.h"
 #include "session_complete_controller.h"
 
@@ -28,8 +28,7 @@ class PracticeSession : public PageController
     QML_ELEMENT
 
     Q_PROPERTY(LearnerState *learner READ learner WRITE setLearner NOTIFY learnerChanged)
-    Q_PROPERTY(
-        OrchestraService *orchestra READ orchestra WRITE setOrchestra NOTIFY orchestraChanged)
+    Q_PROPERTY(JudgeAi *judgeAi READ judgeAi WRITE setJudgeAi NOTIFY judgeAiChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
@@ -38,8 +37,8 @@ public:
 
     LearnerState *learner() const { return m_learner; }
     void setLearner(LearnerState *learner);
-    OrchestraService *orchestra() const { return m_orchestra; }
-    void setOrchestra(OrchestraService *orchestra);
+    JudgeAi *judgeAi() const { return m_judgeAi; }
+    void setJudgeAi(JudgeAi *judgeAi);
     bool running() const { return m_running; }
 
     /// Starts with these exercises; an empty list finishes at once with nothing.
@@ -73,7 +72,7 @@ public:
 
 signals:
     void learnerChanged();
-    void orchestraChanged();
+    void judgeAiChanged();
     void runningChanged();
     /// Show the runner page for this round's runner.
     void runnerOpened(ExerciseRunnerController *runner);
@@ -90,7 +89,7 @@ private:
     void finish(std::optional<SessionOutcome> outcome);
 
     QPointer<LearnerState> m_learner;
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<JudgeAi> m_judgeAi;
     QList<Exercise> m_exercises;
     QString m_source;
     QString m_title;

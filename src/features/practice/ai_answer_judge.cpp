@@ -1,16 +1,16 @@
-#include "orchestra_answer_judge.h"
+#include "ai_answer_judge.h"
 
-bool OrchestraAnswerJudge::canJudge() const
+bool AiAnswerJudge::canJudge() const
 {
-    return m_orchestra && m_learner && m_learner->profile();
+    return m_judgeAi && m_learner && m_learner->profile();
 }
 
-QCoro::Task<bool> OrchestraAnswerJudge::judge(Exercise exercise, QString given)
+QCoro::Task<bool> AiAnswerJudge::judge(Exercise exercise, QString given)
 {
     if (!canJudge())
         co_return false;
     // Taken before the call: nothing of this judge is used once it is asked.
-    const QPointer<OrchestraService> ai = m_orchestra;
+    const QPointer<JudgeAi> ai = m_judgeAi;
     const UserProfile profile = *m_learner->profile();
     co_return co_await ai->judgeAnswer(profile, exercise.accept(), exercise.answer(), given,
                                        exercise.prompt());

@@ -449,4 +449,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAiClient)
-#include "tst_orchestra_service.moc"
+#include "tst_ai_client.moc"

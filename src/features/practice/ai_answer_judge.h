@@ -1,22 +1,22 @@
 #pragma once
 
 #include "answer_judge.h"
+#include "judge_ai.h"
 #include "learner_state.h"
-#include "orchestra_service.h"
 
 #include <QPointer>
 
 /// The answer judge of the app: the AI, asked in the signed-in learner's name.
-class OrchestraAnswerJudge : public AnswerJudge
+class AiAnswerJudge : public AnswerJudge
 {
 public:
-    void setOrchestra(OrchestraService *orchestra) { m_orchestra = orchestra; }
+    void setJudgeAi(JudgeAi *judgeAi) { m_judgeAi = judgeAi; }
     void setLearner(LearnerState *learner) { m_learner = learner; }
 
     bool canJudge() const override;
     QCoro::Task<bool> judge(Exercise exercise, QString given) override;
 
 private:
-    QPointer<OrchestraService> m_orchestra;
+    QPointer<JudgeAi> m_judgeAi;
     QPointer<LearnerState> m_learner;
 };
