@@ -22,6 +22,9 @@
 #   BENCH_COURSES     courses of the seeded learner (default 3)
 #   BENCH_SETTLE      seconds the login page stays idle, once the backend listens, before the
 #                     sign-in is typed (default 1)
+#   BENCH_PROBE_DIR   the folder holding generic/libbenchframeprobe.so (default
+#                     BIN_DIR/bench-plugins); the probe uses Qt only, so one built here also
+#                     times a build of another commit that has none
 #
 # Each run starts the program on a fresh HOME/XDG folder (no stored session, so the app's first
 # page is the login), takes the time from the exec to the end of the first rendered frame from
@@ -78,7 +81,7 @@ if scenario login || scenario signed-in; then SIGNING_IN=1; fi
 APP="$BIN_DIR/morvik-learning"
 BACKEND="$BIN_DIR/morvik-backend"
 BARE="$BIN_DIR/bench-bare-window"
-PROBE_DIR="$BIN_DIR/bench-plugins"
+PROBE_DIR=${BENCH_PROBE_DIR:-$BIN_DIR/bench-plugins}
 SEED="$(dirname "$SCRIPT_PATH")/seed_learner.py"
 for b in "$APP" "$BACKEND" "$BARE"; do
     [[ -x $b ]] || die "not found or not executable: $b (build with: cmake --preset release &&" \
