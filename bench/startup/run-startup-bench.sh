@@ -352,9 +352,11 @@ SCEN_TSV="$WORK/scenarios.tsv" # setting scenario run first_ms page_ms courses_m
 SEEDED="$WORK/seeded/backend"
 seed_learner() {
     log "seeding a learner with $COURSES courses through the backend's HTTP API"
-    timeout --kill-after=5 60 python3 "$SEED" "$BACKEND" "$SEEDED" "$EMAIL" "$PASSWORD" "$COURSES" \
-        > /dev/null || die "seeding the learner failed"
+    SIGN_IN_MS=$(timeout --kill-after=5 60 python3 "$SEED" "$BACKEND" "$SEEDED" "$EMAIL" "$PASSWORD" \
+        "$COURSES") || die "seeding the learner failed"
+    log "password sign-in requests to the backend alone (ms): $SIGN_IN_MS"
 }
+SIGN_IN_MS=""
 
 # Waits until the probe log $1 of pid $2 has a line "<stamp> shown <label $3>" (or "<stamp> $3"
 # for "frame") and prints the stamp. Fails (1) when the pid ends, (2) at the deadline $4
@@ -744,6 +746,7 @@ END {
     print ""
     print "Medians, with min–max in brackets."
 }' "$SCEN_TSV"
+    [[ -z $SIGN_IN_MS ]] || echo "The password sign-in request alone (the backend, before the runs): $SIGN_IN_MS ms."
 fi
 echo
 awk -F'\t' '

@@ -7,6 +7,8 @@ For the startup benchmark (run-startup-bench.sh): runs the backend's key step on
 starts the server on it (127.0.0.1, a free port), signs the learner up, stores the profile
 (onboarding done, English) and COURSES courses of four blocks each (some done), and stops the
 server with SIGTERM. Everything is bounded in time; the server is stopped on every way out.
+Prints the times of three password sign-ins (ms, one line), the request the app's sign-in
+makes first.
 """
 
 import json
@@ -72,6 +74,13 @@ def main():
                 "user_id": uid, "collection": "projects",
                 "data": {"title": title, "topic": title, "kind": "general",
                          "plan_center": title, "nodes": nodes}})
+        times = []
+        for _ in range(3):
+            started = time.monotonic()
+            call("POST", f"{url}/auth/v1/token?grant_type=password", key,
+                 {"email": email, "password": password})
+            times.append((time.monotonic() - started) * 1000)
+        print(" ".join(f"{t:.1f}" for t in times))
     finally:
         server.send_signal(signal.SIGTERM)
         try:
