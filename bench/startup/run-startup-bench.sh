@@ -19,7 +19,7 @@
 #                     bare window), login (from the login page, signing in until the projects
 #                     page shows), signed-in (a start with a kept session until the projects page
 #                     shows); default: all three
-#   BENCH_COURSES     courses of the seeded learner (default 3)
+#   BENCH_COURSES     courses of the seeded learner, 1 to 5 (default 3)
 #   BENCH_SETTLE      seconds the login page stays idle, once the backend listens, before the
 #                     sign-in is typed (default 1)
 #   BENCH_PROBE_DIR   the folder holding generic/libbenchframeprobe.so (default
@@ -67,7 +67,7 @@ for v in RUNS HOLD FRAME_TIMEOUT CHECK_RUNS COURSES SETTLE; do
 done
 ((RUNS > 0)) || die "BENCH_RUNS must be at least 1"
 ((FRAME_TIMEOUT > 0)) || die "BENCH_TIMEOUT must be at least 1"
-((COURSES > 0)) || die "BENCH_COURSES must be at least 1"
+((COURSES > 0 && COURSES <= 5)) || die "BENCH_COURSES must be 1 to 5 (the course cards the window shows)"
 scenario() { [[ $SCENARIOS == *" $1 "* ]]; }
 for word in $SCENARIOS; do
     [[ $word == start || $word == login || $word == signed-in ]] ||
