@@ -83,7 +83,7 @@ class TestRoutes : public QObject, private QuickViewFixture
         case Routes::BuildSetupPage:
             return u"{ topic: \"Fotografie\", context: \"\" }"_s;
         case Routes::LessonPlayer:
-            return u"{ lesson: ({}), title: \"Block 1\" }"_s;
+            return u"{ title: \"Block 1\" }"_s;
         case Routes::ExerciseRunnerPage:
             return u"{ controller: runner }"_s;
         default:
