@@ -206,11 +206,11 @@ QString DashboardController::pageFor(const QString &key)
         {u"startLearn"_s, u"qrc:/Morvik/CourseSetup/TopicStartPage.qml"_s},
         {u"startPractice"_s, u"qrc:/Morvik/Exam/ExamSetupPage.qml"_s},
         {u"startBuild"_s, u"qrc:/Morvik/CourseSetup/BuildSetupPage.qml"_s},
-        {u"module1"_s, u"qrc:/Morvik/Modules/LearnAnythingPage.qml"_s},
-        {u"module2"_s, u"qrc:/Morvik/Modules/ProgramsPage.qml"_s},
-        {u"module3"_s, u"qrc:/Morvik/Modules/CodingPage.qml"_s},
-        {u"module4"_s, u"qrc:/Morvik/Modules/LanguagesPage.qml"_s},
-        {u"module5"_s, u"qrc:/Morvik/Modules/WritingCoachPage.qml"_s}};
+        {u"module1"_s, u"qrc:/Morvik/LearnAnything/LearnAnythingPage.qml"_s},
+        {u"module2"_s, u"qrc:/Morvik/Programs/ProgramsPage.qml"_s},
+        {u"module3"_s, u"qrc:/Morvik/Coding/CodingPage.qml"_s},
+        {u"module4"_s, u"qrc:/Morvik/Languages/LanguagesPage.qml"_s},
+        {u"module5"_s, u"qrc:/Morvik/WritingCoach/WritingCoachPage.qml"_s}};
     return pageIfPresent(pages.value(key));
 }
 
