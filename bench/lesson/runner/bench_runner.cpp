@@ -9,6 +9,7 @@
 #include "../../../tests/features/practice_samples.h"
 #include "app_theme.h"
 #include "exercise_runner_controller.h"
+#include "morvik_qml_plugins.h"
 #include "texts.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -26,12 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 using namespace Qt::StringLiterals;
 
