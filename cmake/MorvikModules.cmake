@@ -121,3 +121,22 @@ function(morvik_add_library target)
   qt_extract_metatypes(${target})
   morvik_strict_warnings(${target})
 endfunction()
+
+# The plug-in imports are generated; a hand-written one (say in a test written before the header)
+# is refused when CMake configures, with the way to convert it.
+function(morvik_refuse_plugin_imports)
+  file(GLOB_RECURSE sources
+       "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.h"
+       "${CMAKE_SOURCE_DIR}/tests/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.h"
+       "${CMAKE_SOURCE_DIR}/bench/*.cpp" "${CMAKE_SOURCE_DIR}/bench/*.h")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" imports REGEX "^Q_IMPORT_QML_PLUGIN\\(Morvik_")
+    if(imports)
+      file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${source}")
+      message(FATAL_ERROR "${shown} imports QML plug-ins by hand: replace the "
+              "Q_IMPORT_QML_PLUGIN lines with #include \"morvik_qml_plugins.h\" and link the "
+              "modules' libraries (morvik_<name>, which bring their plug-ins)")
+    endif()
+  endforeach()
+endfunction()
+morvik_refuse_plugin_imports()
