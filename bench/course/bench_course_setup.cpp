@@ -12,22 +12,18 @@
 #include "../../tests/features/state_over_backend.h"
 #include "../../tests/support/course_world.h"
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -4,6 +4,7 @@
 #include "backend/backend_client.h"
 #include "config/app_settings.h"
 #include "embedded_backend.h"
+#include "morvik_qml_plugins.h"
 #include "routes.h"
 #include "window_placement.h"
 
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
@@ -26,26 +26,6 @@
 #include <functional>
 #include <future>
 #include <optional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -3,18 +3,16 @@
 // quits; MORVIK_GALLERY_LOGO=<file> renders the logo image and quits.
 #include "app_theme.h"
 #include "glyphs.h"
+#include "morvik_qml_plugins.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 
 namespace {
 

@@ -116,11 +116,11 @@ inline constexpr Route kRoutes[] = {
     {Routes::SessionCompletePage, u"Session/SessionCompletePage.qml", true},
 
     // The modules' pages live in their modules' folders (a module's QML URI is its folder).
-    {Routes::LearnAnythingPage, u"Modules/LearnAnythingPage.qml", true},
-    {Routes::CodingPage, u"Modules/CodingPage.qml", true},
-    {Routes::WritingCoachPage, u"Modules/WritingCoachPage.qml", true},
-    {Routes::ProgramsPage, u"Modules/ProgramsPage.qml", false},
-    {Routes::LanguagesPage, u"Modules/LanguagesPage.qml", false},
+    {Routes::LearnAnythingPage, u"LearnAnything/LearnAnythingPage.qml", true},
+    {Routes::CodingPage, u"Coding/CodingPage.qml", true},
+    {Routes::WritingCoachPage, u"WritingCoach/WritingCoachPage.qml", true},
+    {Routes::ProgramsPage, u"Programs/ProgramsPage.qml", false},
+    {Routes::LanguagesPage, u"Languages/LanguagesPage.qml", false},
 
     {Routes::VocabDrillTask, u"Languages/VocabDrillTask.qml", false},
     {Routes::VocabLoaderTask, u"Languages/VocabLoaderTask.qml", false},

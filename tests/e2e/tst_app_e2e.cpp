@@ -3,29 +3,12 @@
 #include "../support/run_task.h"
 #include "app_state.h"
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -6,19 +6,14 @@
 //   MORVIK_SHOTS_ONLY=<text>      only the scenes whose name contains the text
 // Run it on a display, e.g. xvfb-run -a -s "-screen 0 1280x900x24" morvik-feature-shots.
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -5,26 +5,13 @@
 //   MORVIK_SHOTS_ONLY=<text>      only the scenes whose name contains the text
 // Run it on a display, e.g. xvfb-run -a -s "-screen 0 1280x900x24" morvik-home-shots.
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 using namespace Qt::StringLiterals;
 

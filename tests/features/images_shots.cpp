@@ -2,14 +2,10 @@
 // candidates failed, a wide panorama and the search still running; not run by CTest.
 //   MORVIK_SHOTS_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" morvik-images-shots
 #include "image_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
 
 using namespace Qt::StringLiterals;
 

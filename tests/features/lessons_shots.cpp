@@ -2,21 +2,10 @@
 // building and after a failure, and the learn-anything page; not run by CTest.
 //   MORVIK_SHOTS_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" morvik-lessons-shots
 #include "lesson_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     runner.readSize();
     runner.imports = {u"QtQuick"_s,         u"Morvik.Ui"_s,      u"Morvik.State"_s,
-                      u"Morvik.Projects"_s, u"Morvik.Lessons"_s, u"Morvik.Modules"_s};
+                      u"Morvik.Projects"_s, u"Morvik.Lessons"_s, u"Morvik.LearnAnything"_s};
     runner.url = QUrl(u"qrc:/shots/LessonsScene.qml"_s);
 
     ScriptedProvider provider;

@@ -2,15 +2,10 @@
 // languages; not run by CTest.
 //   MORVIK_SHOTS_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" morvik-modules-shots
 #include "module_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +15,8 @@ int main(int argc, char **argv)
     ShotRunner runner;
     if (!runner.readEnvironment())
         return 2;
-    runner.imports = {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Modules"_s};
+    runner.imports = {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Coding"_s,
+                      u"Morvik.WritingCoach"_s};
     runner.url = QUrl(u"qrc:/shots/ModulesScene.qml"_s);
 
     ScriptedProvider provider;

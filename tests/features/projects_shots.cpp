@@ -8,18 +8,14 @@
 #include "../support/scripted_provider.h"
 #include "app_theme.h"
 #include "course_samples.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "routes.h"
 #include "state_over_backend.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
 
 using namespace Qt::StringLiterals;
 

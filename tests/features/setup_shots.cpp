@@ -8,6 +8,7 @@
 //   MORVIK_SHOTS_SIZE=<w>x<h>     the window size (1280x900 when not given)
 // Run it on a display, e.g. xvfb-run -a -s "-screen 0 1280x900x24" morvik-setup-shots.
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "setup_answer.h"
 #include "setup_world.h"
@@ -15,13 +16,8 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
 
 using namespace Qt::StringLiterals;
 

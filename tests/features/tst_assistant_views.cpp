@@ -1,20 +1,15 @@
 #include "../support/scripted_provider.h"
 #include "app_theme.h"
 #include "guide_steps_model.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "session_complete_controller.h"
 #include "session_samples.h"
 #include "state_over_backend.h"
 
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
 
 using namespace Qt::StringLiterals;
 

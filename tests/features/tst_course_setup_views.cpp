@@ -1,17 +1,13 @@
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "setup_world.h"
 #include "state_over_backend.h"
 
 #include <QAccessible>
 #include <QJsonArray>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
 
 using namespace Qt::StringLiterals;
 

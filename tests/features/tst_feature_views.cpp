@@ -1,15 +1,10 @@
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,19 +1,6 @@
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
-
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -54,9 +41,9 @@ private slots:
         QTest::newRow("support photo")
             << u"SupportPage"_s << u"Morvik.Support"_s << u"photo"_s << u"picker"_s;
         QTest::newRow("learn-anything PDF")
-            << u"LearnAnythingPage"_s << u"Morvik.Modules"_s << u"pdf"_s << u"pdfPicker"_s;
-        QTest::newRow("learn-anything photo")
-            << u"LearnAnythingPage"_s << u"Morvik.Modules"_s << u"photo"_s << u"photoPicker"_s;
+            << u"LearnAnythingPage"_s << u"Morvik.LearnAnything"_s << u"pdf"_s << u"pdfPicker"_s;
+        QTest::newRow("learn-anything photo") << u"LearnAnythingPage"_s << u"Morvik.LearnAnything"_s
+                                              << u"photo"_s << u"photoPicker"_s;
     }
     void opens()
     {

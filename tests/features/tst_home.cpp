@@ -2,28 +2,14 @@
 #include "dashboard_controller.h"
 #include "exercise_list.h"
 #include "home_shell_controller.h"
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
 #include <QAccessible>
-#include <QQmlExtensionPlugin>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-
-#include <QJSValue>
 
 using namespace Qt::StringLiterals;
 

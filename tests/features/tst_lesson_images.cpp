@@ -1,15 +1,11 @@
 #include "image_scenes.h"
 #include "lesson_image_controller.h"
+#include "morvik_qml_plugins.h"
 #include "rounded_picture.h"
 #include "state_over_backend.h"
 
 #include <QAccessible>
-#include <QQmlExtensionPlugin>
 #include <QSignalSpy>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,20 +1,8 @@
 #include "dashboard_controller.h"
 #include "lesson_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "narration_typer.h"
 #include "state_over_backend.h"
-
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +25,7 @@ class TestLessonsViews : public QObject, private QuickViewFixture
     {
         return createScene(*engine,
                            {u"QtQuick"_s, u"QtQuick.Controls"_s, u"Morvik.Ui"_s, u"Morvik.State"_s,
-                            u"Morvik.Projects"_s, u"Morvik.Lessons"_s, u"Morvik.Modules"_s},
+                            u"Morvik.Projects"_s, u"Morvik.Lessons"_s, u"Morvik.LearnAnything"_s},
                            content, size, QUrl(u"qrc:/test/LessonsScene.qml"_s));
     }
 
@@ -110,7 +98,7 @@ private slots:
     void theDashboardOpensLearnAnything()
     {
         QCOMPARE(DashboardController::pageFor(u"module1"_s),
-                 u"qrc:/Morvik/Modules/LearnAnythingPage.qml"_s);
+                 u"qrc:/Morvik/LearnAnything/LearnAnythingPage.qml"_s);
     }
 
     // Each page shows its narration typed afresh; the plan has none.

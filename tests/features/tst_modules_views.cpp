@@ -1,13 +1,7 @@
 #include "dashboard_controller.h"
 #include "module_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "state_over_backend.h"
-
-#include <QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +21,8 @@ class TestModulesViews : public QObject, private QuickViewFixture
     std::unique_ptr<QQuickWindow> load(const Shot &scene)
     {
         return createScene(*engine,
-                           {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Modules"_s},
+                           {u"QtQuick"_s, u"Morvik.Ui"_s, u"Morvik.State"_s, u"Morvik.Coding"_s,
+                            u"Morvik.WritingCoach"_s},
                            scene.view, scene.size.isEmpty() ? QSize(1280, 900) : scene.size,
                            QUrl(u"qrc:/test/ModulesScene.qml"_s));
     }
@@ -88,9 +83,9 @@ private slots:
     void theDashboardOpensBothPages()
     {
         QCOMPARE(DashboardController::pageFor(u"module3"_s),
-                 u"qrc:/Morvik/Modules/CodingPage.qml"_s);
+                 u"qrc:/Morvik/Coding/CodingPage.qml"_s);
         QCOMPARE(DashboardController::pageFor(u"module5"_s),
-                 u"qrc:/Morvik/Modules/WritingCoachPage.qml"_s);
+                 u"qrc:/Morvik/WritingCoach/WritingCoachPage.qml"_s);
         for (const QString &url : {DashboardController::pageFor(u"module3"_s),
                                    DashboardController::pageFor(u"module5"_s)}) {
             QQmlComponent page(engine.get(), QUrl(url));

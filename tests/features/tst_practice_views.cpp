@@ -1,19 +1,13 @@
 #include "../support/scripted_provider.h"
 #include "image_scenes.h"
+#include "morvik_qml_plugins.h"
 #include "practice_scenes.h"
 #include "practice_session.h"
 #include "state_over_backend.h"
 
 #include <QAccessible>
 #include <QJSValue>
-#include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 using namespace Qt::StringLiterals;
 using namespace PracticeScenes;

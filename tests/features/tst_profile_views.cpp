@@ -1,19 +1,12 @@
 #include "app_theme.h"
 #include "learner_history.h"
+#include "morvik_qml_plugins.h"
 #include "profile_controller.h"
 #include "quick_fixture.h"
 #include "state_over_backend.h"
 
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
 
 using namespace Qt::StringLiterals;
 

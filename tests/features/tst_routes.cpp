@@ -1,33 +1,13 @@
+#include "morvik_qml_plugins.h"
 #include "quick_fixture.h"
 #include "routes.h"
 #include "state_over_backend.h"
 
 #include <QFile>
 #include <QMetaEnum>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AuthPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_DevicesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SupportPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LegalPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AssistantPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_CourseSetupPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ModulesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_AttachmentsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_RootPlugin)
 
 using namespace Qt::StringLiterals;
 

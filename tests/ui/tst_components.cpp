@@ -1,20 +1,18 @@
 #include "app_colors.h"
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 #include "motion.h"
 
 #include <QAccessible>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -11,26 +11,18 @@
 #include "../../../tests/features/lesson_scenes.h"
 #include "../../../tests/features/state_over_backend.h"
 #include "app_theme.h"
+#include "morvik_qml_plugins.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ProjectsPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_LessonsPlugin)
 
 using namespace Qt::StringLiterals;
 

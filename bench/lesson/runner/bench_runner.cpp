@@ -10,6 +10,7 @@
 #include "app_theme.h"
 #include "card_answer.h"
 #include "exercise_runner_controller.h"
+#include "morvik_qml_plugins.h"
 #include "texts.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -27,12 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Morvik_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_SessionPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_ImagesPlugin)
-Q_IMPORT_QML_PLUGIN(Morvik_PracticePlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 /// The learner's courses. Screens share the project objects and change them in place, then
@@ -16,8 +15,6 @@
 class CourseStore : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the application state")
 
     Q_PROPERTY(bool loaded READ loaded NOTIFY projectsChanged)
     Q_PROPERTY(int count READ count NOTIFY projectsChanged)

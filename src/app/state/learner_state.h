@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class CourseStore;
@@ -20,8 +19,6 @@ class CourseStore;
 class LearnerState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the application state")
 
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
     Q_PROPERTY(QString name READ name NOTIFY profileChanged)

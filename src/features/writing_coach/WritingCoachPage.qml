@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
 import Morvik.Assistant
-import Morvik.Modules
+import Morvik.WritingCoach
 
 // The writing coach: the learner's text in, a rating, the mistakes, suggestions and an
 // improved version out, on four tabs. Everything of the page goes when it is left.
@@ -24,7 +24,7 @@ FocusScope {
     ModuleScaffold {
         anchors.fill: parent
         title: Texts.t("module5")
-        icon: "qrc:/Morvik/Modules/icons/edit-note.svg"
+        icon: "qrc:/Morvik/WritingCoach/icons/edit-note.svg"
         color: "#EC4899"
         context: Texts.t("module5")
 
@@ -388,6 +388,7 @@ FocusScope {
                             }
                             CopyButton {
                                 objectName: "copyImproved"
+                                name: Texts.t("copy")
                                 anchors.top: parent.top
                                 anchors.right: parent.right
                                 copyAction: () => controller.copyImproved()

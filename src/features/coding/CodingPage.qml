@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Morvik.Ui
 import Morvik.State
 import Morvik.Assistant
-import Morvik.Modules
+import Morvik.Coding
 
 // The coding module: describe a project, pick the language the AI recommends (or another),
 // then follow the steps the AI writes, and paste an error to get help with it. Everything of
@@ -116,7 +116,7 @@ FocusScope {
                             objectName: "recommend"
                             visible: controller.phase === CodingController.Describe
                             text: Texts.t("recommendedLang")
-                            iconSource: "qrc:/Morvik/Modules/icons/star.svg"
+                            iconSource: "qrc:/Morvik/Coding/icons/star.svg"
                             loading: controller.busy
                             tapAction: controller.canRecommend || controller.busy
                                        ? () => controller.recommend() : null
@@ -146,7 +146,7 @@ FocusScope {
                             AppIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 size: 20
-                                source: "qrc:/Morvik/Modules/icons/star.svg"
+                                source: "qrc:/Morvik/Coding/icons/star.svg"
                                 color: AppColors.warning
                             }
                             AppText {
@@ -277,7 +277,7 @@ FocusScope {
                             AppIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 size: 20
-                                source: "qrc:/Morvik/Modules/icons/bug.svg"
+                                source: "qrc:/Morvik/Coding/icons/bug.svg"
                                 color: AppColors.danger
                             }
                             Heading {

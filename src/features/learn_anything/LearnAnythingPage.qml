@@ -6,7 +6,7 @@ import Morvik.State
 import Morvik.Assistant
 import Morvik.Attachments
 import Morvik.Projects
-import Morvik.Modules
+import Morvik.LearnAnything
 
 // Learn anything: any topic in, one lesson out, with its plan shown before the learner starts
 // it. The lesson belongs to no course, so playing it completes nothing.
@@ -96,7 +96,7 @@ FocusScope {
                                 width: 20
                                 height: 20
                                 size: 20
-                                source: "qrc:/Morvik/Modules/icons/search.svg"
+                                source: "qrc:/Morvik/LearnAnything/icons/search.svg"
                                 color: AppColors.textMuted
                             }
                         }

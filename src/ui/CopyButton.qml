@@ -1,16 +1,15 @@
 import QtQuick
 import Morvik.Ui
-import Morvik.State
 
-// Copies with `copyAction`, then shows a tick for a moment so the learner sees it worked.
+// Copies with `copyAction`, then shows a tick for a moment so the learner sees it worked. The
+// page names it (`name`, the "copy" text).
 IconButton {
     id: root
 
     property var copyAction: null
 
-    name: Texts.t("copy")
     iconSize: 18
-    iconSource: tick.running ? "qrc:/icons/check.svg" : "qrc:/Morvik/Modules/icons/copy.svg"
+    iconSource: tick.running ? "qrc:/icons/check.svg" : "qrc:/icons/copy.svg"
     iconColor: tick.running ? AppColors.success : AppColors.textSecondary
     onClicked: {
         if (root.copyAction)

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 /// Lessons written by the AI, kept in memory and in the learner's "lesson_cache" records, so a
@@ -19,8 +18,6 @@
 class LessonCache : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the application state")
 
 public:
     LessonCache(FirestoreService &db, LessonAi &ai, QObject *parent = nullptr);

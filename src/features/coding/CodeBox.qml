@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Morvik.Ui
 import Morvik.State
-import Morvik.Modules
+import Morvik.Coding
 
 // Code in a monospace box: coloured by its language, selectable, scrolling sideways, with a
 // copy button. Code reads left to right in every language of the interface.
@@ -68,6 +68,7 @@ Rectangle {
 
     CopyButton {
         objectName: "copyCode"
+        name: Texts.t("copy")
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 4
