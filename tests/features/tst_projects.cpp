@@ -1,3 +1,4 @@
+#include "../support/model_journal.h"
 #include "../support/scripted_provider.h"
 #include "composer_images.h"
 #include "node_task_controller.h"
@@ -54,35 +55,6 @@ QString pictureFile(const QTemporaryDir &dir, const QString &name, int width, in
     image.save(path, "PNG");
     return path;
 }
-
-// What a model tells its views, one line per signal ("insert 0..0", "change 2", "reset").
-class Journal : public QObject
-{
-public:
-    QStringList lines;
-
-    explicit Journal(QAbstractItemModel &model)
-    {
-        connect(&model, &QAbstractItemModel::modelReset, this,
-                [this] { lines.append(u"reset"_s); });
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) {
-                    lines.append(u"insert %1..%2"_s.arg(first).arg(last));
-                });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    lines.append(u"remove %1..%2"_s.arg(first).arg(last));
-                });
-        connect(&model, &QAbstractItemModel::rowsMoved, this,
-                [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
-                    lines.append(u"move %1>%2"_s.arg(first).arg(to));
-                });
-        connect(&model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &) {
-                    lines.append(u"change %1"_s.arg(from.row()));
-                });
-    }
-};
 
 QString rowsKinds(const RowListModel &rows)
 {
@@ -356,7 +328,7 @@ private slots:
         const auto second = store(courseOf(u"language"_s, 4, 0));
         QAbstractItemModelTester tester(projects.projects(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Journal journal(*projects.projects());
+        ModelJournal journal(*projects.projects());
 
         first->nodes[0].done = true;
         run(state()->courses()->save(first));
@@ -464,7 +436,7 @@ private slots:
         QCOMPARE(rowsKinds(*page.rows()), u"ce gr no no gr no no"_s);
         QAbstractItemModelTester tester(page.rows(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Journal journal(*page.rows());
+        ModelJournal journal(*page.rows());
         QSignalSpy redrawn(&page, &ProjectPageController::projectChanged);
 
         other->nodes[0].done = true;

@@ -1,3 +1,4 @@
+#include "../support/model_journal.h"
 #include "row_list_model.h"
 
 #include <QAbstractItemModelTester>
@@ -23,41 +24,6 @@ QList<QVariantMap> rowsOf(const QString &text)
     }
     return rows;
 }
-
-// What a model tells its views, one line per signal.
-class Journal : public QObject
-{
-public:
-    QStringList lines;
-
-    explicit Journal(QAbstractItemModel &model)
-    {
-        const QHash<int, QByteArray> roles = model.roleNames();
-        connect(&model, &QAbstractItemModel::modelReset, this,
-                [this] { lines.append(u"reset"_s); });
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) {
-                    lines.append(u"insert %1..%2"_s.arg(first).arg(last));
-                });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    lines.append(u"remove %1..%2"_s.arg(first).arg(last));
-                });
-        connect(&model, &QAbstractItemModel::rowsMoved, this,
-                [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
-                    lines.append(u"move %1>%2"_s.arg(first).arg(to));
-                });
-        connect(&model, &QAbstractItemModel::dataChanged, this,
-                [this, roles](const QModelIndex &from, const QModelIndex &to,
-                              const QList<int> &changed) {
-                    QStringList names;
-                    for (int role : changed)
-                        names.append(QString::fromUtf8(roles.value(role)));
-                    lines.append(
-                        u"change %1..%2 %3"_s.arg(from.row()).arg(to.row()).arg(names.join(u',')));
-                });
-    }
-};
 
 } // namespace
 
@@ -123,7 +89,7 @@ private slots:
         model.setRows(rowsOf(before));
         QCOMPARE(model.rows(), rowsOf(before));
 
-        Journal journal(model);
+        ModelJournal journal(model, ModelJournal::Changes::RowsAndRoles);
         QSignalSpy count(&model, &RowListModel::countChanged);
         model.setRows(rowsOf(after));
         QCOMPARE(journal.lines, expected);
@@ -140,7 +106,7 @@ private slots:
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rowsOf(u"a b"_s));
-        Journal journal(model);
+        ModelJournal journal(model, ModelJournal::Changes::RowsAndRoles);
         model.insert(1, rowsOf(u"c"_s).first());
         model.setRow(model.indexOfKey(u"b"_s), rowsOf(u"b=x"_s).first());
         model.setRow(0, rowsOf(u"a"_s).first()); // as it was
