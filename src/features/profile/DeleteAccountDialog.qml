@@ -64,6 +64,7 @@ AppDialog {
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 enabled: !root.controller.busy
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
@@ -72,7 +73,9 @@ AppDialog {
             DialogButton {
                 id: remove
                 objectName: "delete"
-                danger: true
+                minimumWidth: 88
+                fill: AppColors.danger
+                textColor: "#ffffff"
                 loading: root.controller.busy
                 text: Texts.t("delete")
                 onClicked: root.controller.deleteAccount(password.text)

@@ -47,6 +47,7 @@ AppDialog {
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
                 KeyNavigation.tab: save

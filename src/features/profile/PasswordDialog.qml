@@ -68,6 +68,7 @@ AppDialog {
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 enabled: !root.controller.busy
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
