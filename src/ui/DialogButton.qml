@@ -20,8 +20,8 @@ AppButton {
     implicitHeight: 46
     implicitWidth: Math.max(root.minimumWidth,
                             contentItem.implicitWidth + leftPadding + rightPadding)
-    leftPadding: 18
-    rightPadding: 18
+    leftPadding: AppTheme.spacingXl
+    rightPadding: AppTheme.spacingXl
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     enabled: !root.loading
@@ -30,7 +30,7 @@ AppButton {
     Keys.onEnterPressed: root.clicked()
 
     background: Rectangle {
-        radius: 12
+        radius: AppTheme.radiusM
         color: root.fill.a > 0 ? root.fill : root.hovered ? AppColors.surfaceHigh : "transparent"
         opacity: root.fill.a > 0 && root.hovered ? 0.9 : 1
         border.width: root.visualFocus ? 2 : root.outlined ? 1 : 0
@@ -46,7 +46,7 @@ AppButton {
             visible: !root.loading
             text: root.text
             color: root.textColor
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.bold: true
             Accessible.ignored: true
         }

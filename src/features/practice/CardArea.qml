@@ -14,27 +14,27 @@ Column {
     readonly property bool teaching: root.controller.teachingCard
     readonly property bool backShown: teaching || root.controller.revealed
 
-    spacing: 14
+    spacing: AppTheme.spacingMl
 
     GlassCard {
         objectName: "card"
         width: root.width
         visible: root.backShown
         height: back.implicitHeight + 2 * padding
-        padding: 20
+        padding: AppTheme.spacingXxl
         glow: root.teaching
 
         Column {
             id: back
             width: parent.width
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             AppText {
                 width: parent.width
                 visible: root.teaching
                 text: Texts.t("youMustKnowThis")
                 color: AppColors.accentLight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
@@ -44,7 +44,7 @@ Column {
                 text: root.controller.cardAnswer
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
             }
             AppText {
@@ -54,7 +54,7 @@ Column {
                 text: root.controller.cardHint
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
         }
     }
@@ -79,7 +79,7 @@ Column {
         objectName: "selfRating"
         width: root.width
         visible: !root.teaching && root.controller.revealed && !root.controller.answered
-        spacing: 10
+        spacing: AppTheme.spacingSm
         OutlinedButton {
             objectName: "didntKnow"
             focusPolicy: Qt.TabFocus

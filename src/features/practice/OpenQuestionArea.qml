@@ -13,7 +13,7 @@ Column {
     required property ExerciseRunnerController controller
     readonly property bool takesFocus: true
 
-    spacing: 14
+    spacing: AppTheme.spacingMl
 
     onActiveFocusChanged: if (activeFocus) area.forceActiveFocus()
 
@@ -45,8 +45,8 @@ Column {
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
-                padding: 12
+                font.pixelSize: AppTheme.bodyLargeSize
+                padding: AppTheme.spacingM
                 background: null
                 onTextChanged: if (text !== root.controller.typed) root.controller.typed = text
                 Keys.onReturnPressed: event => {
@@ -75,7 +75,7 @@ Column {
         width: root.width
         visible: root.controller.answered
         height: modelColumn.implicitHeight + 28
-        radius: 14
+        radius: AppTheme.radiusMl
         color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                        AppColors.isLight ? 0.08 : 0.10)
         border.width: 1
@@ -86,13 +86,13 @@ Column {
             x: 16
             y: 14
             width: parent.width - 32
-            spacing: 6
+            spacing: AppTheme.spacingXs
 
             AppText {
                 width: parent.width
                 text: Texts.t("modelAnswer")
                 color: AppColors.accentLight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
@@ -101,7 +101,7 @@ Column {
                 text: root.controller.modelAnswer
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 lineHeight: 1.15
             }
         }
@@ -111,19 +111,19 @@ Column {
         objectName: "rating"
         width: root.width
         visible: root.controller.answered && !root.controller.rated
-        spacing: 10
+        spacing: AppTheme.spacingSm
 
         AppText {
             width: parent.width
             text: Texts.t("howMuchDidYouHave")
             wrapMode: Text.Wrap
             color: AppColors.textPrimary
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.bold: true
         }
         RowLayout {
             width: parent.width
-            spacing: 10
+            spacing: AppTheme.spacingSm
             OutlinedButton {
                 objectName: "didNotHaveIt"
                 focusPolicy: Qt.TabFocus
