@@ -22,7 +22,7 @@ ApplicationWindow {
 
     component SectionTitle: AppText {
         color: AppColors.textSecondary
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.labelSize
         font.weight: Font.DemiBold
         font.capitalization: Font.AllUppercase
         font.letterSpacing: 1.2
@@ -30,7 +30,7 @@ ApplicationWindow {
 
     component Caption: AppText {
         color: AppColors.textMuted
-        font.pixelSize: 11
+        font.pixelSize: AppTheme.captionSmallSize
         horizontalAlignment: Text.AlignHCenter
     }
 
@@ -52,23 +52,23 @@ ApplicationWindow {
             spacing: 22
 
             RowLayout {
-                spacing: 14
+                spacing: AppTheme.spacingMl
                 Layout.fillWidth: true
 
                 Rectangle {
-                    width: 40; height: 40; radius: 12
+                    width: 40; height: 40; radius: AppTheme.radiusM
                     color: AppColors.iconTile
                     border.width: 1
                     border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.35)
                     MorvikMark { anchors.centerIn: parent; width: 24; height: 24 }
                 }
                 ColumnLayout {
-                    spacing: 2
+                    spacing: AppTheme.spacingXxxs
                     GradientText { text: GalleryStrings.t("appName"); font: AppTheme.headlineMedium }
                     AppText {
                         text: GalleryStrings.t("tagline")
                         color: AppColors.textSecondary
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -90,13 +90,13 @@ ApplicationWindow {
             SectionTitle { text: "MorvikGlyph · RGlyph" }
             Flow {
                 Layout.fillWidth: true
-                spacing: 18
+                spacing: AppTheme.spacingXl
                 Repeater {
                     model: root.glyphNames
                     Column {
                         required property int index
                         required property string modelData
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         Rectangle {
                             width: 52; height: 52; radius: 15
                             color: AppColors.iconTile
@@ -119,12 +119,12 @@ ApplicationWindow {
             Row {
                 spacing: 28
                 Column {
-                    spacing: 6
+                    spacing: AppTheme.spacingXs
                     MorvikMark { width: 72; height: 72 }
                     Caption { width: 72; text: "mark" }
                 }
                 Column {
-                    spacing: 6
+                    spacing: AppTheme.spacingXs
                     MorphingLoader { width: 96; height: 96 }
                     Caption { width: 96; text: "running" }
                 }
@@ -132,7 +132,7 @@ ApplicationWindow {
                     model: [0, 0.3, 0.45, 0.5, 0.8]
                     Column {
                         required property real modelData
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         MorphingLoader { width: 96; height: 96; running: false; t: modelData }
                         Caption { width: 96; text: "t = " + modelData }
                     }
@@ -146,7 +146,7 @@ ApplicationWindow {
                     model: [0, 0.35, 0.7, 1.0]
                     Column {
                         required property real modelData
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         ProgressRing {
                             id: ring
                             width: 64; height: 64
@@ -156,7 +156,7 @@ ApplicationWindow {
                                 anchors.centerIn: parent
                                 text: Math.round(ring.animatedValue * 100) + "%"
                                 color: AppColors.textPrimary
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.labelSize
                                 font.bold: true
                             }
                         }
@@ -164,7 +164,7 @@ ApplicationWindow {
                     }
                 }
                 Column {
-                    spacing: 6
+                    spacing: AppTheme.spacingXs
                     LevelBars {
                         width: 180; height: 48
                         levels: [0.1, 0.3, 0.8, 0.5, 0.95, 0.2, 0.6, 0.4, 1.0, 0.7, 0.3, 0.5]
@@ -176,7 +176,7 @@ ApplicationWindow {
             SectionTitle { text: "GlowButton" }
             Flow {
                 Layout.fillWidth: true
-                spacing: 14
+                spacing: AppTheme.spacingMl
                 GlowButton {
                     text: GalleryStrings.t("startLearn")
                     iconSource: "qrc:/icons/sparkle.svg"
@@ -193,48 +193,48 @@ ApplicationWindow {
             SectionTitle { text: "GlassCard · GradientText" }
             Flow {
                 Layout.fillWidth: true
-                spacing: 18
+                spacing: AppTheme.spacingXl
                 GlassCard {
                     width: 300
-                    padding: 20
+                    padding: AppTheme.spacingXxl
                     Column {
                         width: parent.width
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         GradientText { width: parent.width; text: GalleryStrings.t("dailyGoal"); font: AppTheme.titleLarge }
                         AppText {
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: GalleryStrings.t("xpToGoal", { n: "12" })
                             color: AppColors.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                         }
                     }
                 }
                 GlassCard {
                     width: 300
-                    padding: 20
+                    padding: AppTheme.spacingXxl
                     glow: true
                     Row {
-                        spacing: 14
+                        spacing: AppTheme.spacingMl
                         ProgressRing {
                             width: 64; height: 64; strokeWidth: 7; value: 1.0
                             Image { anchors.centerIn: parent; source: "qrc:/icons/check.svg"; sourceSize: Qt.size(22, 22) }
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { text: GalleryStrings.t("goalReached"); color: AppColors.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: 13 }
-                            Text { text: "30 / 30 XP"; color: AppColors.textPrimary; font.family: AppTheme.fontFamily; font.pixelSize: 22; font.weight: Font.ExtraBold }
+                            Text { text: GalleryStrings.t("goalReached"); color: AppColors.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.labelSize }
+                            Text { text: "30 / 30 XP"; color: AppColors.textPrimary; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.titleLargeSize; font.weight: Font.ExtraBold }
                         }
                     }
                 }
                 GlassCard {
                     width: 300
-                    padding: 20
+                    padding: AppTheme.spacingXxl
                     interactive: true
                     glow: hovered
                     onTapped: snack.show(GalleryStrings.t("module1"))
                     Row {
-                        spacing: 14
+                        spacing: AppTheme.spacingMl
                         Rectangle {
                             width: 52; height: 52; radius: 15
                             color: AppColors.iconTile
@@ -244,8 +244,8 @@ ApplicationWindow {
                         }
                         Column {
                             width: 170
-                            Text { text: GalleryStrings.t("module1"); color: AppColors.textPrimary; font.family: AppTheme.fontFamily; font.pixelSize: 17; font.bold: true }
-                            Text { width: parent.width; text: GalleryStrings.t("module1Desc"); wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: 13 }
+                            Text { text: GalleryStrings.t("module1"); color: AppColors.textPrimary; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.titleSmallSize; font.bold: true }
+                            Text { width: parent.width; text: GalleryStrings.t("module1Desc"); wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: AppColors.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: AppTheme.labelSize }
                         }
                         MorvikGlyph { anchors.verticalCenter: parent.verticalCenter; width: 18; height: 18; glyph: RGlyph.Arrow; color: AppColors.textMuted; mirrored: GalleryStrings.rightToLeft }
                     }
@@ -253,7 +253,7 @@ ApplicationWindow {
             }
 
             Row {
-                spacing: 24
+                spacing: AppTheme.spacingXxxl
                 GradientText { text: "Display"; font: AppTheme.displayMedium }
                 GradientText { text: "Headline"; font: AppTheme.headlineMedium; anchors.bottom: parent.bottom }
                 GradientText { text: "Title large"; font: AppTheme.titleLarge; anchors.bottom: parent.bottom }
@@ -263,7 +263,7 @@ ApplicationWindow {
             SectionTitle { text: "AppTextField · AppDialog · SnackBar" }
             Flow {
                 Layout.fillWidth: true
-                spacing: 14
+                spacing: AppTheme.spacingMl
                 AppTextField { width: 300; label: GalleryStrings.t("email"); placeholderText: "name@example.com" }
                 AppTextField { width: 300; label: GalleryStrings.t("password"); echoMode: TextInput.Password; text: "12345"; errorText: GalleryStrings.t("errorGeneric") }
                 GlowButton { text: GalleryStrings.t("deleteAccount"); color: AppColors.danger; tapAction: () => dialog.open() }
@@ -283,7 +283,7 @@ ApplicationWindow {
                             width: 46; height: 60
                             index: parent.index; count: 5; progress: steps.progress
                             Rectangle {
-                                width: 46; height: 60; radius: 12
+                                width: 46; height: 60; radius: AppTheme.radiusM
                                 color: AppColors.glassFill
                                 border.width: 1
                                 border.color: parent.parent.index < 2 ? AppColors.success : AppColors.glassBorder
@@ -312,7 +312,7 @@ ApplicationWindow {
             wrapMode: Text.Wrap
             text: GalleryStrings.t("deleteAccountConfirm")
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
         standardButtons: Dialog.Cancel | Dialog.Ok
     }

@@ -8,14 +8,14 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    padding: 24
-    topPadding: 12
+    padding: AppTheme.spacingXxxl
+    topPadding: AppTheme.spacingM
     width: Math.min(440, (parent ? parent.width : 440) - 48)
 
     font.family: AppTheme.fontFamily
 
     background: Rectangle {
-        radius: 20
+        radius: AppTheme.radiusXxl
         color: AppColors.bgDark
         border.width: 1
         border.color: AppColors.glassBorder
@@ -24,8 +24,8 @@ Dialog {
     header: Text {
         visible: root.title.length > 0
         text: root.title
-        leftPadding: 24
-        rightPadding: 24
+        leftPadding: AppTheme.spacingXxxl
+        rightPadding: AppTheme.spacingXxxl
         topPadding: 22
         wrapMode: Text.Wrap
         color: AppColors.textPrimary

@@ -21,7 +21,7 @@ TextField {
     selectionColor: AppColors.accent
     selectedTextColor: AppColors.onAccent
     font.family: AppTheme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.subtitleSize
     leftPadding: AppTheme.fieldPadding
     rightPadding: AppTheme.fieldPadding
     topPadding: AppTheme.fieldPadding + labelSpace
@@ -43,7 +43,7 @@ TextField {
             text: root.label
             elide: Text.ElideRight
             color: root.errorText.length > 0 ? AppColors.danger : AppColors.textSecondary
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.captionSize
         }
     }
 
@@ -56,6 +56,6 @@ TextField {
         text: root.errorText
         wrapMode: Text.Wrap
         color: AppColors.danger
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
     }
 }

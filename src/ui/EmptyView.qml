@@ -12,7 +12,7 @@ Rectangle {
     property color frameColor: AppColors.glassBorder
 
     implicitHeight: row.implicitHeight + 40
-    radius: 16
+    radius: AppTheme.radiusL
     color: "transparent"
     border.width: 1
     border.color: root.frameColor
@@ -22,8 +22,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.margins: 20
-        spacing: 14
+        anchors.margins: AppTheme.spacingXxl
+        spacing: AppTheme.spacingMl
 
         AppIcon {
             Layout.preferredWidth: 26
@@ -38,7 +38,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: root.text
             color: root.textColor
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
     }
 }

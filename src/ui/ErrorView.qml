@@ -12,7 +12,7 @@ Rectangle {
     property string retryText
 
     implicitHeight: column.implicitHeight + 40
-    radius: 16
+    radius: AppTheme.radiusL
     color: "transparent"
     border.width: 1
     border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.5)
@@ -22,12 +22,12 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.margins: 20
-        spacing: 14
+        anchors.margins: AppTheme.spacingXxl
+        spacing: AppTheme.spacingMl
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 14
+            spacing: AppTheme.spacingMl
             AppIcon {
                 Layout.preferredWidth: 26
                 Layout.preferredHeight: 26
@@ -41,7 +41,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: root.text
                 color: AppColors.danger
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
         }
         GlowButton {

@@ -6,7 +6,7 @@ Item {
     id: root
 
     default property alias content: body.data
-    property real padding: 16
+    property real padding: AppTheme.spacingL
     property bool glow: false
     property color glowColor: AppColors.accent
     property bool interactive: false
@@ -20,14 +20,14 @@ Item {
     BoxShadow {
         anchors.fill: parent
         anchors.margins: -margin
-        radius: 16
+        radius: AppTheme.radiusL
         shadows: AppColors.cardShadows
     }
 
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 16
+        radius: AppTheme.radiusL
         border.width: 1
         border.color: root.glow ? Qt.rgba(root.glowColor.r, root.glowColor.g, root.glowColor.b, 0.55)
                                 : AppColors.glassBorder
@@ -51,7 +51,7 @@ Item {
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 16
+                    radius: AppTheme.radiusL
                     visible: mouse.containsMouse
                     color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
                 }

@@ -14,8 +14,8 @@ Item {
     property bool expand: false
     property bool mirrorIcon: false
     property color color: AppColors.accent
-    property real leftPadding: 24
-    property real rightPadding: 24
+    property real leftPadding: AppTheme.spacingXxxl
+    property real rightPadding: AppTheme.spacingXxxl
     readonly property bool pressed: mouse.pressed
     readonly property bool hovered: mouse.containsMouse
 
@@ -44,7 +44,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: AppTheme.radiusM
         color: root.color
         border.width: root.activeFocus ? 2 : 0
         border.color: AppColors.textPrimary
@@ -69,7 +69,7 @@ Item {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: AppTheme.spacingS
             visible: !root.loading
 
             SvgIcon {
@@ -86,7 +86,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 color: AppColors.onAccent
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.bold: true
             }
         }

@@ -7,7 +7,7 @@ Column {
 
     property string text
 
-    spacing: 14
+    spacing: AppTheme.spacingMl
     Accessible.role: Accessible.Indicator
     Accessible.name: root.text
 
@@ -23,6 +23,6 @@ Column {
         wrapMode: Text.Wrap
         text: root.text
         color: AppColors.textSecondary
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
     }
 }

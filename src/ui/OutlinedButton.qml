@@ -8,8 +8,8 @@ AppButton {
 
     implicitHeight: 54
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: AppTheme.spacingL
+    rightPadding: AppTheme.spacingL
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.5
@@ -20,7 +20,7 @@ AppButton {
     Behavior on scale { NumberAnimation { duration: 90 } }
 
     background: Rectangle {
-        radius: 12
+        radius: AppTheme.radiusM
         color: root.hovered ? AppColors.surfaceHigh : "transparent"
         border.width: root.visualFocus ? 2 : 1.4
         border.color: root.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
@@ -32,7 +32,7 @@ AppButton {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         color: AppColors.textPrimary
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
         font.bold: true
     }
 

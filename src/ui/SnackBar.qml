@@ -18,7 +18,7 @@ Item {
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.margins: 16
+    anchors.margins: AppTheme.spacingL
     height: card.height
     z: 1000
 
@@ -43,7 +43,7 @@ Item {
             width: Math.min(implicitWidth, root.width - 40)
             wrapMode: Text.Wrap
             color: AppColors.textPrimary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
     }
 

@@ -38,7 +38,7 @@ ThemeData build(bool light)
     ThemeData t;
     t.light = light;
     t.baseFont = QFont(family());
-    t.baseFont.setPixelSize(14);
+    t.baseFont.setPixelSize(AppTheme::kBodySize);
 
     // Sizes are the design system's defaults; weights and tracking are ours.
     t.displayLarge = style(57, QFont::ExtraBold, -1.2, 1.05);
@@ -175,13 +175,13 @@ QList<QFont> AppTheme::signInFonts()
     const auto font = [](int pixelSize, QFont::Weight weight) {
         return style(pixelSize, weight).font;
     };
-    return {current().headlineSmall.font, // the page's title
-            current().brandTitle.font,    // the app's name
-            font(15, QFont::Normal),      // subtitle, field text
-            font(12, QFont::Normal),      // field captions
-            font(14, QFont::DemiBold),    // links
-            font(15, QFont::Bold),        // the button
-            current().baseFont};          // the application's, asked for by text layout
+    return {current().headlineSmall.font,                 // the page's title
+            current().brandTitle.font,                    // the app's name
+            font(AppTheme::kSubtitleSize, QFont::Normal), // subtitle, field text
+            font(AppTheme::kCaptionSize, QFont::Normal),  // field captions
+            font(AppTheme::kBodySize, QFont::DemiBold),   // links
+            font(AppTheme::kSubtitleSize, QFont::Bold),   // the button
+            current().baseFont}; // the application's, asked for by text layout
 }
 
 void AppTheme::warmUp(const QFont &font, const QString &sample)

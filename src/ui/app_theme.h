@@ -59,6 +59,46 @@ class AppTheme : public QObject
     Q_PROPERTY(int fieldPadding MEMBER kFieldPadding CONSTANT)
     Q_PROPERTY(double fieldFocusBorder MEMBER kFieldFocusBorder CONSTANT)
     Q_PROPERTY(int snackRadius MEMBER kSnackRadius CONSTANT)
+    // Type roles (pixel sizes, smallest first), spacings and corner radii, for pages to name
+    // what a measure is for instead of writing a number.
+    Q_PROPERTY(int captionSmallSize MEMBER kCaptionSmallSize CONSTANT)
+    Q_PROPERTY(int captionSize MEMBER kCaptionSize CONSTANT)
+    Q_PROPERTY(int labelSize MEMBER kLabelSize CONSTANT)
+    Q_PROPERTY(int bodySize MEMBER kBodySize CONSTANT)
+    Q_PROPERTY(int subtitleSize MEMBER kSubtitleSize CONSTANT)
+    Q_PROPERTY(int bodyLargeSize MEMBER kBodyLargeSize CONSTANT)
+    Q_PROPERTY(int titleSmallSize MEMBER kTitleSmallSize CONSTANT)
+    Q_PROPERTY(int titleSize MEMBER kTitleSize CONSTANT)
+    Q_PROPERTY(int pageTitleSize MEMBER kPageTitleSize CONSTANT)
+    Q_PROPERTY(int titleLargeSize MEMBER kTitleLargeSize CONSTANT)
+    Q_PROPERTY(int headlineSmallSize MEMBER kHeadlineSmallSize CONSTANT)
+    Q_PROPERTY(int headlineSize MEMBER kHeadlineSize CONSTANT)
+    Q_PROPERTY(int headlineMediumSize MEMBER kHeadlineMediumSize CONSTANT)
+    Q_PROPERTY(int headlineLargeSize MEMBER kHeadlineLargeSize CONSTANT)
+    Q_PROPERTY(int displaySize MEMBER kDisplaySize CONSTANT)
+    Q_PROPERTY(int heroSize MEMBER kHeroSize CONSTANT)
+    Q_PROPERTY(int heroLargeSize MEMBER kHeroLargeSize CONSTANT)
+    Q_PROPERTY(int spacingXxxs MEMBER kSpacingXxxs CONSTANT)
+    Q_PROPERTY(int spacingXxs MEMBER kSpacingXxs CONSTANT)
+    Q_PROPERTY(int spacingXs MEMBER kSpacingXs CONSTANT)
+    Q_PROPERTY(int spacingS MEMBER kSpacingS CONSTANT)
+    Q_PROPERTY(int spacingSm MEMBER kSpacingSm CONSTANT)
+    Q_PROPERTY(int spacingM MEMBER kSpacingM CONSTANT)
+    Q_PROPERTY(int spacingMl MEMBER kSpacingMl CONSTANT)
+    Q_PROPERTY(int spacingL MEMBER kSpacingL CONSTANT)
+    Q_PROPERTY(int spacingXl MEMBER kSpacingXl CONSTANT)
+    Q_PROPERTY(int spacingXxl MEMBER kSpacingXxl CONSTANT)
+    Q_PROPERTY(int spacingXxxl MEMBER kSpacingXxxl CONSTANT)
+    Q_PROPERTY(int radiusXxs MEMBER kRadiusXxs CONSTANT)
+    Q_PROPERTY(int radiusXs MEMBER kRadiusXs CONSTANT)
+    Q_PROPERTY(int radiusS MEMBER kRadiusS CONSTANT)
+    Q_PROPERTY(int radiusSm MEMBER kRadiusSm CONSTANT)
+    Q_PROPERTY(int radiusM MEMBER kRadiusM CONSTANT)
+    Q_PROPERTY(int radiusMl MEMBER kRadiusMl CONSTANT)
+    Q_PROPERTY(int radiusL MEMBER kRadiusL CONSTANT)
+    Q_PROPERTY(int radiusXl MEMBER kRadiusXl CONSTANT)
+    Q_PROPERTY(int radiusXxl MEMBER kRadiusXxl CONSTANT)
+    Q_PROPERTY(int radiusXxxl MEMBER kRadiusXxxl CONSTANT)
     // The pointer over things to click. Qt.PointingHandCursor in a binding would cost the first
     // page a lookup in the whole Qt namespace (several milliseconds at start-up).
     Q_PROPERTY(int handCursor MEMBER kHandCursor CONSTANT)
@@ -69,6 +109,46 @@ public:
     static constexpr double kFieldFocusBorder = 1.4;
     static constexpr int kSnackRadius = 12;
     static constexpr int kHandCursor = Qt::PointingHandCursor;
+    static constexpr int kCaptionSmallSize = 11;   // badges, tab labels, small figures
+    static constexpr int kCaptionSize = 12;        // captions under fields and items
+    static constexpr int kLabelSize = 13;          // secondary lines, chips, links
+    static constexpr int kBodySize = 14;           // running text
+    static constexpr int kSubtitleSize = 15;       // buttons, emphasised lines
+    static constexpr int kBodyLargeSize = 16;      // lead text, section labels
+    static constexpr int kTitleSmallSize = 17;     // card titles
+    static constexpr int kTitleSize = 18;          // greetings, row titles
+    static constexpr int kPageTitleSize = 20;      // the title of a page's header
+    static constexpr int kTitleLargeSize = 22;     // big figures, section titles
+    static constexpr int kHeadlineSmallSize = 24;  // task and setup titles
+    static constexpr int kHeadlineSize = 26;       // screen titles
+    static constexpr int kHeadlineMediumSize = 28; // the projects page's greeting
+    static constexpr int kHeadlineLargeSize = 30;  // a learner's name, a recommendation
+    static constexpr int kDisplaySize = 40;        // a rating figure
+    static constexpr int kHeroSize = 52;           // a lesson screen's emoji
+    static constexpr int kHeroLargeSize = 56;      // a teaching card's prompt
+    // One ladder for gaps, paddings and margins.
+    static constexpr int kSpacingXxxs = 2;
+    static constexpr int kSpacingXxs = 4;
+    static constexpr int kSpacingXs = 6;
+    static constexpr int kSpacingS = 8;
+    static constexpr int kSpacingSm = 10;
+    static constexpr int kSpacingM = 12;
+    static constexpr int kSpacingMl = 14;
+    static constexpr int kSpacingL = 16;
+    static constexpr int kSpacingXl = 18;
+    static constexpr int kSpacingXxl = 20;
+    static constexpr int kSpacingXxxl = 24;
+    // Corner radii on the same steps; an odd radius is half an item's height and stays a number.
+    static constexpr int kRadiusXxs = 4;
+    static constexpr int kRadiusXs = 6;
+    static constexpr int kRadiusS = 8;
+    static constexpr int kRadiusSm = 10;
+    static constexpr int kRadiusM = 12;
+    static constexpr int kRadiusMl = 14;
+    static constexpr int kRadiusL = 16;
+    static constexpr int kRadiusXl = 18;
+    static constexpr int kRadiusXxl = 20;
+    static constexpr int kRadiusXxxl = 24;
 
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);

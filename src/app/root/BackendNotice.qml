@@ -19,11 +19,11 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        anchors.topMargin: 10
-        anchors.bottomMargin: 10
-        spacing: 12
+        anchors.leftMargin: AppTheme.spacingL
+        anchors.rightMargin: AppTheme.spacingL
+        anchors.topMargin: AppTheme.spacingSm
+        anchors.bottomMargin: AppTheme.spacingSm
+        spacing: AppTheme.spacingM
 
         Spinner {
             Layout.preferredWidth: 18
@@ -39,7 +39,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             color: AppColors.textPrimary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
@@ -47,8 +47,8 @@ Rectangle {
             objectName: "backendRetry"
             visible: AppState.backendFailed
             implicitHeight: 40
-            leftPadding: 16
-            rightPadding: 16
+            leftPadding: AppTheme.spacingL
+            rightPadding: AppTheme.spacingL
             text: Texts.t("retryButton")
             tapAction: () => AppState.retryBackend()
         }

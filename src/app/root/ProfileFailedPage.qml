@@ -9,11 +9,11 @@ ParticleBackground {
     GlassCard {
         anchors.centerIn: parent
         width: Math.min(520, parent.width - 48)
-        padding: 24
+        padding: AppTheme.spacingXxxl
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             AppText {
                 Layout.fillWidth: true
@@ -37,7 +37,7 @@ ParticleBackground {
             }
             GlowButton {
                 objectName: "retry"
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 expand: true
                 text: Texts.t("retryButton")
                 tapAction: () => AppState.retryProfile()

@@ -8,11 +8,11 @@ ParticleBackground {
     GlassCard {
         anchors.centerIn: parent
         width: Math.min(520, parent.width - 48)
-        padding: 24
+        padding: AppTheme.spacingXxxl
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             AppText {
                 Layout.fillWidth: true
@@ -26,7 +26,7 @@ ParticleBackground {
                 wrapMode: Text.Wrap
                 text: AppState.startupError
                 color: AppColors.danger
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 textFormat: Text.PlainText
             }
         }

@@ -9,7 +9,7 @@ Item {
     required property string role
     required property string text
     readonly property bool mine: role === "user"
-    readonly property real padding: 12
+    readonly property real padding: AppTheme.spacingM
 
     implicitHeight: bubble.height
 
@@ -26,7 +26,7 @@ Item {
         anchors.left: root.mine ? undefined : parent.left
         width: Math.min(320, root.width, natural.advanceWidth + 2 * root.padding + 2)
         height: body.implicitHeight + 2 * root.padding
-        radius: 14
+        radius: AppTheme.radiusMl
         color: root.mine ? AppColors.accent : AppColors.glassFill
         border.width: root.mine ? 0 : 1
         border.color: AppColors.glassBorder
@@ -45,7 +45,7 @@ Item {
             selectionColor: root.mine ? AppColors.onAccent : AppColors.accent
             selectedTextColor: root.mine ? AppColors.accent : AppColors.onAccent
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
     }
 }

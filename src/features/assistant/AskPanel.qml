@@ -39,7 +39,7 @@ FocusScope {
         AppIcon {
             id: sparkle
             anchors.left: parent.left
-            anchors.leftMargin: 18
+            anchors.leftMargin: AppTheme.spacingXl
             anchors.verticalCenter: parent.verticalCenter
             sourceSize: Qt.size(20, 20)
             source: "qrc:/icons/sparkle.svg"
@@ -47,9 +47,9 @@ FocusScope {
         }
         AppText {
             anchors.left: sparkle.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: AppTheme.spacingSm
             anchors.right: actions.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: AppTheme.spacingS
             anchors.verticalCenter: parent.verticalCenter
             text: Texts.t("askMorvik")
             elide: Text.ElideRight
@@ -60,9 +60,9 @@ FocusScope {
         Row {
             id: actions
             anchors.right: parent.right
-            anchors.rightMargin: 10
+            anchors.rightMargin: AppTheme.spacingSm
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: AppTheme.spacingXxxs
 
             IconButton {
                 objectName: "clear"
@@ -134,9 +134,9 @@ FocusScope {
             id: column
             x: 16
             width: messages.width - 32
-            topPadding: 16
-            bottomPadding: 16
-            spacing: 10
+            topPadding: AppTheme.spacingL
+            bottomPadding: AppTheme.spacingL
+            spacing: AppTheme.spacingSm
 
             AppText {
                 objectName: "intro"
@@ -146,7 +146,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 lineHeight: 1.3
             }
 
@@ -160,7 +160,7 @@ FocusScope {
             Row {
                 objectName: "thinking"
                 visible: controller.busy
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 Spinner {
                     anchors.verticalCenter: parent.verticalCenter
@@ -172,7 +172,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: Texts.t("thinking")
                     color: AppColors.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     font.italic: true
                 }
             }
@@ -185,7 +185,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.danger
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
     }
@@ -207,7 +207,7 @@ FocusScope {
             id: inputBox
             anchors.left: parent.left
             anchors.right: sendButton.left
-            anchors.margins: 12
+            anchors.margins: AppTheme.spacingM
             anchors.verticalCenter: parent.verticalCenter
             // One to four lines, then the field scrolls.
             height: Math.min(Math.max(input.implicitHeight, 44), 4 * input.lineHeight + 20)
@@ -235,11 +235,11 @@ FocusScope {
                     selectionColor: AppColors.accent
                     selectedTextColor: AppColors.onAccent
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
-                    leftPadding: 12
-                    rightPadding: 12
-                    topPadding: 10
-                    bottomPadding: 10
+                    font.pixelSize: AppTheme.bodySize
+                    leftPadding: AppTheme.spacingM
+                    rightPadding: AppTheme.spacingM
+                    topPadding: AppTheme.spacingSm
+                    bottomPadding: AppTheme.spacingSm
                     background: null
                     onTextChanged: if (text !== controller.input) controller.input = text
                     // Enter sends; Shift+Enter starts a new line.
@@ -269,7 +269,7 @@ FocusScope {
             objectName: "send"
             Accessible.name: Texts.t("send")
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: AppTheme.spacingM
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
@@ -279,7 +279,7 @@ FocusScope {
             onClicked: controller.send()
             Keys.onReturnPressed: controller.send()
             background: Rectangle {
-                radius: 12
+                radius: AppTheme.radiusM
                 color: AppColors.accent
                 border.width: sendButton.visualFocus ? 2 : 0
                 border.color: AppColors.textPrimary

@@ -66,7 +66,7 @@ Drawer {
                 width: Math.min(1040, sheet.width - 48)
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 14
-                spacing: 14
+                spacing: AppTheme.spacingMl
 
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -77,7 +77,7 @@ Drawer {
                 }
 
                 Row {
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
 
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -120,8 +120,8 @@ Drawer {
                             selectionColor: AppColors.accent
                             selectedTextColor: AppColors.onAccent
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
-                            padding: 12
+                            font.pixelSize: AppTheme.subtitleSize
+                            padding: AppTheme.spacingM
                             background: null
                             onTextChanged: if (text !== controller.input) controller.input = text
                             // Enter generates; Shift+Enter starts a new line.
@@ -162,12 +162,12 @@ Drawer {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                     color: AppColors.danger
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                 }
 
                 Row {
                     visible: controller.busy
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
 
                     MorphingLoader {
                         anchors.verticalCenter: parent.verticalCenter
@@ -179,7 +179,7 @@ Drawer {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Texts.t("thinking")
                         color: AppColors.textSecondary
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.italic: true
                     }
                 }

@@ -17,7 +17,7 @@ GlassCard {
     signal toggled
 
     width: 220
-    padding: 14
+    padding: AppTheme.spacingMl
     interactive: true
     glow: active
     glowColor: AppColors.accent
@@ -27,12 +27,12 @@ GlassCard {
     Column {
         id: column
         width: parent.width
-        spacing: 8
+        spacing: AppTheme.spacingS
 
         Rectangle {
             width: 28
             height: 28
-            radius: 14
+            radius: AppTheme.radiusMl
             color: root.done ? AppColors.success : root.active ? AppColors.accent
                                                              : AppColors.surfaceHigh
 
@@ -41,7 +41,7 @@ GlassCard {
                 visible: !root.done
                 text: root.number
                 color: root.active ? AppColors.onAccent : AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 font.bold: true
             }
             AppIcon {
@@ -61,7 +61,7 @@ GlassCard {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: root.done ? AppColors.textSecondary : AppColors.textPrimary
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.bold: true
             font.strikeout: root.done
         }
@@ -72,7 +72,7 @@ GlassCard {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.textSecondary
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
             lineHeight: 1.25
         }
     }

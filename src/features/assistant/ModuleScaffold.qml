@@ -31,7 +31,7 @@ FocusScope {
             id: header
             y: 20
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             IconButton {
                 id: backButton
@@ -77,7 +77,7 @@ FocusScope {
         Item {
             id: bodyHolder
             anchors.top: header.bottom
-            anchors.topMargin: 20
+            anchors.topMargin: AppTheme.spacingXxl
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -88,7 +88,7 @@ FocusScope {
         objectName: "assistant"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: AppTheme.spacingXxxl
         context: root.context
     }
 }

@@ -14,7 +14,7 @@ Flow {
     required property AttachmentList attachments
     property bool enabledPicking: true
 
-    spacing: 8
+    spacing: AppTheme.spacingS
 
     FileDialog {
         id: pdfPicker
@@ -53,7 +53,7 @@ Flow {
             onClicked: modelData.picker.open()
 
             background: Rectangle {
-                radius: 10
+                radius: AppTheme.radiusSm
                 color: pick.hovered ? AppColors.surfaceHigh : AppColors.glassFill
                 border.width: pick.visualFocus ? 2 : 1
                 border.color: pick.visualFocus ? AppColors.accent : AppColors.glassBorder
@@ -62,7 +62,7 @@ Flow {
                 Row {
                     id: pickRow
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: AppTheme.spacingXs
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 18
@@ -72,7 +72,7 @@ Flow {
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: pick.modelData.label
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.labelSize
                         font.bold: true
                         Accessible.ignored: true
                     }
@@ -95,7 +95,7 @@ Flow {
             objectName: "chip" + index
             implicitHeight: 36
             implicitWidth: chipRow.implicitWidth + 18
-            radius: 18
+            radius: AppTheme.radiusXl
             color: AppColors.iconTile
             border.width: 1
             border.color: AppColors.glassBorder
@@ -103,7 +103,7 @@ Flow {
             RowLayout {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: AppTheme.spacingXs
                 AppIcon {
                     size: 16
                     source: chip.isImage ? "qrc:/icons/image.svg"
@@ -116,7 +116,7 @@ Flow {
                     text: chip.name
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                 }
                 IconButton {
                     objectName: "removeAttachment"

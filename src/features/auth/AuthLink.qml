@@ -9,7 +9,7 @@ Item {
     property string text
     property int alignment: Text.AlignHCenter
     readonly property bool hovered: mouse.containsMouse
-    readonly property real padding: 4
+    readonly property real padding: AppTheme.spacingXxs
 
     signal clicked
 
@@ -26,7 +26,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 6
+        radius: AppTheme.radiusXs
         color: "transparent"
         border.width: root.activeFocus ? 1.4 : 0
         border.color: AppColors.accent
@@ -41,7 +41,7 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: root.alignment
         color: AppColors.accentLight
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         font.underline: root.hovered
     }

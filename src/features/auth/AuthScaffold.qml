@@ -42,7 +42,7 @@ FocusScope {
                     y: inset - margin
                     width: 92 - 2 * inset + 2 * margin
                     height: width
-                    radius: 20
+                    radius: AppTheme.radiusXxl
                     shadows: AppColors.raisedShadows
                 }
                 AssetImage {
@@ -76,7 +76,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: root.subtitle
                 color: AppColors.textSecondary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
             }
 
             Item {
@@ -87,7 +87,7 @@ FocusScope {
             GlassCard {
                 id: card
                 width: parent.width
-                padding: 24
+                padding: AppTheme.spacingXxxl
             }
         }
     }
@@ -105,7 +105,7 @@ FocusScope {
             id: handle
             objectName: "scrollHandle"
             anchors.right: parent.right
-            anchors.rightMargin: 2
+            anchors.rightMargin: AppTheme.spacingXxxs
             y: flick.visibleArea.yPosition * track.height
             width: trackMouse.containsMouse || trackMouse.pressed ? 8 : 4
             height: flick.visibleArea.heightRatio * track.height

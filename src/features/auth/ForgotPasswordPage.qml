@@ -18,11 +18,11 @@ AuthScaffold {
 
     Column {
         width: parent.width
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             IconButton {
                 id: backButton
@@ -70,7 +70,7 @@ AuthScaffold {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: controller.sent ? AppColors.success : AppColors.danger
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
 
         GlowButton {

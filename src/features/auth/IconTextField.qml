@@ -39,7 +39,7 @@ TextInput {
     selectionColor: AppColors.accent
     selectedTextColor: AppColors.onAccent
     font.family: AppTheme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.subtitleSize
 
     Accessible.role: Accessible.EditableText
     Accessible.name: root.caption
@@ -68,12 +68,12 @@ TextInput {
         text: root.caption
         elide: Text.ElideRight
         color: root.errorText.length > 0 ? AppColors.danger : AppColors.textSecondary
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
     }
 
     SvgIcon {
         anchors.left: parent.left
-        anchors.leftMargin: 16
+        anchors.leftMargin: AppTheme.spacingL
         y: (root.boxHeight - height) / 2
         width: 20
         height: 20
@@ -84,7 +84,7 @@ TextInput {
     // The eye button, made for a field that has one.
     Loader {
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: AppTheme.spacingS
         y: (root.boxHeight - height) / 2
         active: root.revealable
         sourceComponent: Item {
@@ -133,6 +133,6 @@ TextInput {
         text: root.errorText
         wrapMode: Text.Wrap
         color: AppColors.danger
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.captionSize
     }
 }

@@ -21,7 +21,7 @@ AuthScaffold {
 
     Column {
         width: parent.width
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         GradientText {
             width: parent.width
@@ -89,7 +89,7 @@ AuthScaffold {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.danger
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
 
         GlowButton {

@@ -16,7 +16,7 @@ Rectangle {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     implicitHeight: Math.min(flick.contentHeight, 420) + 16
-    radius: 10
+    radius: AppTheme.radiusSm
     color: AppColors.isLight ? "#F4F1EA" : "#0E0F14"
     border.width: 1
     border.color: AppColors.glassBorder
@@ -24,7 +24,7 @@ Rectangle {
     Flickable {
         id: flick
         anchors.fill: parent
-        anchors.margins: 8
+        anchors.margins: AppTheme.spacingS
         anchors.rightMargin: 44
         contentWidth: Math.max(width, edit.contentWidth + 8)
         contentHeight: edit.contentHeight + 4
@@ -49,7 +49,7 @@ Rectangle {
             selectionColor: AppColors.accent
             selectedTextColor: AppColors.onAccent
             font.family: "monospace"
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
             Accessible.role: Accessible.EditableText
             Accessible.name: root.language
             Accessible.description: root.code
@@ -71,7 +71,7 @@ Rectangle {
         name: Texts.t("copy")
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 4
+        anchors.margins: AppTheme.spacingXxs
         copyAction: root.copyAction
     }
 }

@@ -25,25 +25,25 @@ GlassCard {
     Column {
         id: column
         width: parent.width
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         Row {
 
             anchors.left: parent.left
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             Rectangle {
                 width: 32
                 height: 32
-                radius: 16
+                radius: AppTheme.radiusL
                 color: "#22C55E"
 
                 AppText {
                     anchors.centerIn: parent
                     text: root.number
                     color: "white"
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.bold: true
                     Accessible.ignored: true
                 }
@@ -53,7 +53,7 @@ GlassCard {
                 width: parent.width - 44
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 17, weight: Font.Bold })
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.titleSmallSize, weight: Font.Bold })
                 Accessible.name: root.number + ". " + root.title
             }
         }
@@ -72,7 +72,7 @@ GlassCard {
             anchors.left: parent.left
             objectName: "writing"
             visible: !root.written
-            spacing: 10
+            spacing: AppTheme.spacingSm
 
             Spinner {
                 width: 18
@@ -85,7 +85,7 @@ GlassCard {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Texts.t("codeBeingWritten")
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
 
@@ -95,7 +95,7 @@ GlassCard {
             text: root.explanation
             wrapMode: Text.Wrap
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             lineHeight: 1.3
         }
     }

@@ -44,7 +44,7 @@ FocusScope {
             ColumnLayout {
                 id: column
                 width: flick.width
-                spacing: 16
+                spacing: AppTheme.spacingL
 
                 AppText {
                     objectName: "subtitle"
@@ -52,7 +52,7 @@ FocusScope {
                     visible: controller.language.length > 0
                     text: controller.language
                     color: "#22C55E"
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                 }
 
@@ -66,7 +66,7 @@ FocusScope {
                     Column {
                         id: describeColumn
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         Rectangle {
                             width: parent.width
@@ -96,8 +96,8 @@ FocusScope {
                                     selectionColor: AppColors.accent
                                     selectedTextColor: AppColors.onAccent
                                     font.family: AppTheme.fontFamily
-                                    font.pixelSize: 15
-                                    padding: 12
+                                    font.pixelSize: AppTheme.subtitleSize
+                                    padding: AppTheme.spacingM
                                     background: null
                                     onTextChanged: if (text !== controller.description)
                                                        controller.description = text
@@ -136,12 +136,12 @@ FocusScope {
                     Column {
                         id: recommendColumn
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         Row {
 
                             anchors.left: parent.left
-                            spacing: 8
+                            spacing: AppTheme.spacingS
 
                             AppIcon {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -153,7 +153,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: Texts.t("recommendedLang")
                                 color: AppColors.textSecondary
-                                font.pixelSize: 14
+                                font.pixelSize: AppTheme.bodySize
                                 font.weight: Font.DemiBold
                             }
                         }
@@ -161,7 +161,7 @@ FocusScope {
                             objectName: "recommended"
                             width: parent.width
                             text: controller.recommended
-                            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 30,
+                            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.headlineLargeSize,
                                             weight: Font.ExtraBold })
                         }
                         AppText {
@@ -170,19 +170,19 @@ FocusScope {
                             text: controller.reason
                             wrapMode: Text.Wrap
                             color: AppColors.textSecondary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                             lineHeight: 1.3
                         }
                         Heading {
                             width: parent.width
                             text: Texts.t("chooseLanguage")
-                            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 15,
+                            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.subtitleSize,
                                             weight: Font.Bold })
                         }
                         Flow {
                             objectName: "choices"
                             width: parent.width
-                            spacing: 8
+                            spacing: AppTheme.spacingS
 
                             Repeater {
                                 model: controller.choices
@@ -200,7 +200,7 @@ FocusScope {
                         }
                         RowLayout {
                             width: parent.width
-                            spacing: 10
+                            spacing: AppTheme.spacingSm
 
                             AppTextField {
                                 objectName: "languageField"
@@ -229,7 +229,7 @@ FocusScope {
                     text: controller.projectLine
                     wrapMode: Text.Wrap
                     color: AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                 }
 
                 Repeater {
@@ -267,12 +267,12 @@ FocusScope {
                     Column {
                         id: errorColumn
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         Row {
 
                             anchors.left: parent.left
-                            spacing: 8
+                            spacing: AppTheme.spacingS
 
                             AppIcon {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -283,7 +283,7 @@ FocusScope {
                             Heading {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: Texts.t("pasteError")
-                                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 16,
+                                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.bodyLargeSize,
                                                 weight: Font.Bold })
                             }
                         }
@@ -314,8 +314,8 @@ FocusScope {
                                     selectionColor: AppColors.accent
                                     selectedTextColor: AppColors.onAccent
                                     font.family: "monospace"
-                                    font.pixelSize: 13
-                                    padding: 12
+                                    font.pixelSize: AppTheme.labelSize
+                                    padding: AppTheme.spacingM
                                     background: null
                                     onTextChanged: if (text !== controller.errorField)
                                                        controller.errorField = text
@@ -339,7 +339,7 @@ FocusScope {
                             width: parent.width
                             visible: controller.fixAnswer.length > 0
                             height: answer.implicitHeight + 28
-                            radius: 12
+                            radius: AppTheme.radiusM
                             color: "transparent"
                             border.width: 1
                             border.color: AppColors.glassBorder
@@ -360,7 +360,7 @@ FocusScope {
                                 selectionColor: AppColors.accent
                                 selectedTextColor: AppColors.onAccent
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 14
+                                font.pixelSize: AppTheme.bodySize
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: controller.fixAnswer
                             }

@@ -35,7 +35,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: AppTheme.radiusMl
         color: root.selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                                        AppColors.isLight ? 0.07 : 0.09)
              : root.hovered ? AppColors.surfaceHigh : AppColors.glassFill
@@ -61,12 +61,12 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 16
-        spacing: 10
+        anchors.margins: AppTheme.spacingL
+        spacing: AppTheme.spacingSm
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             Rectangle {
                 objectName: "tick"
@@ -74,7 +74,7 @@ FocusScope {
                 Layout.topMargin: 1
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
-                radius: 6
+                radius: AppTheme.radiusXs
                 color: root.selected ? AppColors.accent : "transparent"
                 border.width: root.selected ? 0 : 1.6
                 border.color: AppColors.textMuted
@@ -92,14 +92,14 @@ FocusScope {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: AppTheme.spacingXxs
 
                 AppText {
                     Layout.fillWidth: true
                     text: root.title
                     wrapMode: Text.Wrap
                     color: AppColors.textPrimary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
@@ -109,7 +109,7 @@ FocusScope {
                     text: root.description
                     wrapMode: Text.Wrap
                     color: AppColors.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     lineHeight: 1.25
                     Accessible.ignored: true
                 }
@@ -122,7 +122,7 @@ FocusScope {
             Layout.fillWidth: true
             Layout.leftMargin: 36
             implicitHeight: ownColumn.implicitHeight + 24
-            radius: 10
+            radius: AppTheme.radiusSm
             color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
             border.width: 1
             border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.35)
@@ -132,8 +132,8 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 12
-                spacing: 6
+                anchors.margins: AppTheme.spacingM
+                spacing: AppTheme.spacingXs
 
                 AppText {
                     Layout.fillWidth: true
@@ -142,7 +142,7 @@ FocusScope {
                                                            : Texts.t("ownTopicDefault"))
                           + " " + Texts.t("ownCourseHint")
                     color: AppColors.accentLight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     lineHeight: 1.25
                 }
                 TextAction {

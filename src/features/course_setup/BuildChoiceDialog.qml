@@ -24,7 +24,7 @@ AppDialog {
         wrapMode: Text.Wrap
         text: Texts.tr("buildChoiceBody", { n: root.count })
         color: AppColors.textSecondary
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
     }
 
     footer: Item {
@@ -33,9 +33,9 @@ AppDialog {
         Row {
             id: buttons
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spacingXxxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             DialogButton {
                 id: stepByStep

@@ -40,7 +40,7 @@ FocusScope {
         anchors.centerIn: parent
         width: Math.min(root.contentWidth, 460)
         visible: controller.busy
-        spacing: 18
+        spacing: AppTheme.spacingXl
 
         MorphingLoader {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -54,7 +54,7 @@ FocusScope {
             wrapMode: Text.Wrap
             text: controller.status
             color: AppColors.textPrimary
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.bodyLargeSize
             font.weight: Font.DemiBold
             Accessible.role: Accessible.StatusBar
         }
@@ -64,7 +64,7 @@ FocusScope {
             wrapMode: Text.Wrap
             text: Texts.t("buildBusyFooter")
             color: AppColors.textMuted
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
     }
 
@@ -85,7 +85,7 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 20
             width: root.contentWidth
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             SetupHeader {
                 Layout.fillWidth: true
@@ -96,15 +96,15 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: Texts.t("buildSetupIntro")
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 lineHeight: 1.3
             }
 
             Heading {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 text: Texts.t("whatToBuild")
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 15, weight: Font.Bold })
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.subtitleSize, weight: Font.Bold })
             }
             AppTextField {
                 objectName: "idea"
@@ -118,13 +118,13 @@ FocusScope {
 
             Heading {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 text: Texts.t("withWhat")
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 15, weight: Font.Bold })
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.subtitleSize, weight: Font.Bold })
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 Repeater {
                     model: controller.programs
@@ -156,13 +156,13 @@ FocusScope {
 
             Heading {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 text: Texts.t("howWellKnowProgram")
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 15, weight: Font.Bold })
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.subtitleSize, weight: Font.Bold })
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 Repeater {
                     model: [
@@ -184,13 +184,13 @@ FocusScope {
 
             Heading {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 text: Texts.t("howBigShouldItBe")
-                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 15, weight: Font.Bold })
+                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.subtitleSize, weight: Font.Bold })
             }
             Flow {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 Repeater {
                     model: [
@@ -214,9 +214,9 @@ FocusScope {
                 objectName: "errorBox"
                 visible: controller.error.length > 0
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 implicitHeight: errorRow.implicitHeight + 28
-                radius: 12
+                radius: AppTheme.radiusM
                 color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.08)
                 border.width: 1
                 border.color: AppColors.danger
@@ -226,8 +226,8 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 14
-                    spacing: 10
+                    anchors.margins: AppTheme.spacingMl
+                    spacing: AppTheme.spacingSm
 
                     AppIcon {
                         Layout.preferredWidth: 20
@@ -242,7 +242,7 @@ FocusScope {
                         wrapMode: Text.Wrap
                         text: controller.error
                         color: AppColors.danger
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                     }
                 }
             }
@@ -250,7 +250,7 @@ FocusScope {
             GlowButton {
                 objectName: "createBlueprint"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spacingM
                 iconSource: "qrc:/Morvik/CourseSetup/icons/construction.svg"
                 text: Texts.t("createBlueprintButton")
                 tapAction: controller.canCreate ? () => controller.create() : null

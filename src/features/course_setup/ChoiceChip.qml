@@ -11,8 +11,8 @@ AppButton {
 
     implicitWidth: Math.max(64, contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: 40
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: AppTheme.spacingL
+    rightPadding: AppTheme.spacingL
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
@@ -28,13 +28,13 @@ AppButton {
             y: -margin
             width: parent.width + 2 * margin
             height: parent.height + 2 * margin
-            radius: 12
+            radius: AppTheme.radiusM
             shadows: AppColors.raisedShadows
             opacity: root.selected ? 1 : 0
         }
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: AppTheme.radiusM
             color: root.selected ? AppColors.accent
                  : root.hovered ? AppColors.iconTile : AppColors.surfaceHigh
             border.width: root.visualFocus ? 2 : 1
@@ -49,7 +49,7 @@ AppButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: root.selected ? AppColors.onAccent : AppColors.textPrimary
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

@@ -50,7 +50,7 @@ FocusScope {
     Item {
         id: body
         anchors.top: header.bottom
-        anchors.topMargin: 8
+        anchors.topMargin: AppTheme.spacingS
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: root.picking ? bottomBar.top : parent.bottom
@@ -74,7 +74,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: controller.status
                 color: AppColors.textSecondary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 lineHeight: 1.3
                 Accessible.role: Accessible.StatusBar
             }
@@ -115,12 +115,12 @@ FocusScope {
                 x: (flick.width - width) / 2
                 y: 12
                 width: root.contentWidth
-                spacing: 16
+                spacing: AppTheme.spacingL
 
                 Heading {
                     Layout.fillWidth: true
                     text: Texts.t("setupTitle")
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 24,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.headlineSmallSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.4 })
                 }
                 AppText {
@@ -129,7 +129,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: Texts.tr("setupIntro", { subject: controller.subject })
                     color: AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                     lineHeight: 1.3
                 }
 
@@ -138,7 +138,7 @@ FocusScope {
                     visible: controller.isLanguage
                     Layout.fillWidth: true
                     implicitHeight: beta.implicitHeight + 28
-                    radius: 14
+                    radius: AppTheme.radiusMl
                     color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.10)
                     border.width: 1
                     border.color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.5)
@@ -148,8 +148,8 @@ FocusScope {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        anchors.margins: 14
-                        spacing: 12
+                        anchors.margins: AppTheme.spacingMl
+                        spacing: AppTheme.spacingM
 
                         AppIcon {
                             Layout.alignment: Qt.AlignTop
@@ -161,13 +161,13 @@ FocusScope {
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 4
+                            spacing: AppTheme.spacingXxs
 
                             Heading {
                                 Layout.fillWidth: true
                                 text: Texts.t("langBetaTitle")
                                 color: AppColors.warning
-                                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 14,
+                                font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.bodySize,
                                                 weight: Font.Bold })
                             }
                             AppText {
@@ -175,7 +175,7 @@ FocusScope {
                                 wrapMode: Text.Wrap
                                 text: Texts.t("langBetaBody")
                                 color: AppColors.textSecondary
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.labelSize
                                 lineHeight: 1.25
                             }
                         }
@@ -190,7 +190,7 @@ FocusScope {
 
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: AppTheme.spacingS
 
                         ChoiceChip {
                             objectName: "installedYes"
@@ -214,7 +214,7 @@ FocusScope {
 
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: AppTheme.spacingS
 
                         Repeater {
                             model: [
@@ -250,7 +250,7 @@ FocusScope {
 
                     Flow {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: AppTheme.spacingS
 
                         ChoiceChip {
                             objectName: "depth-basic"
@@ -271,15 +271,15 @@ FocusScope {
                         text: controller.depth === SetupAnswer.Basics ? Texts.t("depthBasicsHint")
                                                                       : Texts.t("depthCompleteHint")
                         color: AppColors.textMuted
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.labelSize
                     }
                 }
 
                 Heading {
                     Layout.fillWidth: true
-                    Layout.topMargin: 8
+                    Layout.topMargin: AppTheme.spacingS
                     text: Texts.tr("whatToLearnIn", { subject: controller.subject })
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 18,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.titleSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.2 })
                 }
                 AppText {
@@ -288,12 +288,12 @@ FocusScope {
                     wrapMode: Text.Wrap
                     text: Texts.t("areaPickerHint")
                     color: AppColors.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     lineHeight: 1.25
                 }
                 Row {
                     Layout.topMargin: -6
-                    spacing: 4
+                    spacing: AppTheme.spacingXxs
 
                     TextAction {
                         objectName: "selectAll"
@@ -350,7 +350,7 @@ FocusScope {
             objectName: "createPlan"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
+            anchors.bottomMargin: AppTheme.spacingXxl
             width: root.contentWidth
             iconSource: "qrc:/icons/sparkle.svg"
             text: Texts.tr("createCompletePlanBtn", { n: controller.selectedCount })

@@ -9,18 +9,18 @@ GlassCard {
     property string question
     default property alias answers: column.data
 
-    padding: 18
+    padding: AppTheme.spacingXl
     implicitHeight: column.implicitHeight + 2 * padding
 
     ColumnLayout {
         id: column
         width: parent.width
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         Heading {
             Layout.fillWidth: true
             text: root.question
-            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 16, weight: Font.Bold })
+            font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.bodyLargeSize, weight: Font.Bold })
         }
     }
 }

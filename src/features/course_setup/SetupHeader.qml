@@ -10,7 +10,7 @@ RowLayout {
     property string title
     property bool backEnabled: true
 
-    spacing: 8
+    spacing: AppTheme.spacingS
 
     IconButton {
         objectName: "back"
@@ -28,7 +28,7 @@ RowLayout {
         text: root.title
         wrapMode: Text.NoWrap
         elide: Text.ElideRight
-        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.pageTitleSize,
                         weight: Font.ExtraBold, letterSpacing: -0.3 })
         Accessible.role: Accessible.Heading
         Accessible.name: root.title

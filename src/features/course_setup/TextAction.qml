@@ -7,12 +7,12 @@ AppButton {
     id: root
 
     property color color: AppColors.accentLight
-    property int pixelSize: 13
+    property int pixelSize: AppTheme.labelSize
 
-    leftPadding: 10
-    rightPadding: 10
-    topPadding: 6
-    bottomPadding: 6
+    leftPadding: AppTheme.spacingSm
+    rightPadding: AppTheme.spacingSm
+    topPadding: AppTheme.spacingXs
+    bottomPadding: AppTheme.spacingXs
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
@@ -21,7 +21,7 @@ AppButton {
     Accessible.name: root.text
 
     background: Rectangle {
-        radius: 8
+        radius: AppTheme.radiusS
         color: root.hovered ? Qt.rgba(root.color.r, root.color.g, root.color.b, 0.12) : "transparent"
         border.width: root.visualFocus ? 1.4 : 0
         border.color: AppColors.accent

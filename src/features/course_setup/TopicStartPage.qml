@@ -38,7 +38,7 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 20
             width: root.contentWidth
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             SetupHeader {
                 Layout.fillWidth: true
@@ -49,14 +49,14 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: Texts.t("topicStartIntro")
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 lineHeight: 1.3
             }
             AppTextField {
                 id: field
                 objectName: "topic"
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 focus: true
                 // Room for the search icon at the start of the line, which is the right in a
                 // right-to-left language.

@@ -46,11 +46,11 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 24
             width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 IconButton {
                     objectName: "back"
@@ -65,7 +65,7 @@ FocusScope {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: Texts.t("devices")
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.pageTitleSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
                 IconButton {
@@ -83,7 +83,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: Texts.t("devicesIntro")
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 lineHeight: 1.3
             }
 
@@ -132,7 +132,7 @@ FocusScope {
                     objectName: "device-" + deviceId
                     width: column.width
                     height: deviceRow.implicitHeight + 2 * padding
-                    padding: 16
+                    padding: AppTheme.spacingL
 
                     Rectangle {
                         // Marks this installation.
@@ -140,7 +140,7 @@ FocusScope {
                         y: -card.padding
                         width: card.width
                         height: card.height
-                        radius: 16
+                        radius: AppTheme.radiusL
                         visible: card.isThisDevice
                         color: "transparent"
                         border.width: 1
@@ -150,12 +150,12 @@ FocusScope {
                     RowLayout {
                         id: deviceRow
                         width: parent.width
-                        spacing: 14
+                        spacing: AppTheme.spacingMl
 
                         Rectangle {
                             Layout.preferredWidth: 42
                             Layout.preferredHeight: 42
-                            radius: 12
+                            radius: AppTheme.radiusM
                             color: AppColors.iconTile
 
                             AppIcon {
@@ -175,7 +175,7 @@ FocusScope {
 
                             RowLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
+                                spacing: AppTheme.spacingS
 
                                 AppText {
                                     Layout.fillWidth: implicitWidth > width
@@ -185,14 +185,14 @@ FocusScope {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     color: AppColors.textPrimary
-                                    font.pixelSize: 15
+                                    font.pixelSize: AppTheme.subtitleSize
                                     font.weight: Font.DemiBold
                                 }
                                 Rectangle {
                                     visible: card.isThisDevice
                                     Layout.preferredWidth: tag.implicitWidth + 14
                                     Layout.preferredHeight: tag.implicitHeight + 6
-                                    radius: 8
+                                    radius: AppTheme.radiusS
                                     color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.15)
 
                                     AppText {
@@ -200,7 +200,7 @@ FocusScope {
                                         anchors.centerIn: parent
                                         text: Texts.t("thisDevice")
                                         color: AppColors.accentLight
-                                        font.pixelSize: 11
+                                        font.pixelSize: AppTheme.captionSmallSize
                                         font.weight: Font.Bold
                                     }
                                 }
@@ -214,7 +214,7 @@ FocusScope {
                                 horizontalAlignment: Text.AlignLeft
                                 text: card.lastSeen
                                 color: AppColors.textSecondary
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.captionSize
                             }
                         }
 
@@ -222,8 +222,8 @@ FocusScope {
                             id: signOut
                             objectName: "signOut"
                             visible: !card.isThisDevice
-                            leftPadding: 14
-                            rightPadding: 14
+                            leftPadding: AppTheme.spacingMl
+                            rightPadding: AppTheme.spacingMl
                             topPadding: 9
                             bottomPadding: 9
                             hoverEnabled: true
@@ -234,7 +234,7 @@ FocusScope {
                             Keys.onEnterPressed: signOut.clicked()
 
                             background: Rectangle {
-                                radius: 10
+                                radius: AppTheme.radiusSm
                                 color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b,
                                                signOut.hovered ? 0.16 : 0.08)
                                 border.width: signOut.visualFocus ? 2 : 1
@@ -245,7 +245,7 @@ FocusScope {
                             contentItem: AppText {
                                 text: signOut.text
                                 color: AppColors.danger
-                                font.pixelSize: 14
+                                font.pixelSize: AppTheme.bodySize
                                 font.weight: Font.DemiBold
                             }
                             HoverHandler {
@@ -262,7 +262,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: Texts.t("devicesFootnote")
                 color: AppColors.textMuted
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
             }
         }
     }
@@ -281,7 +281,7 @@ FocusScope {
             wrapMode: Text.Wrap
             text: controller.pendingText
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
 
         footer: Item {
@@ -289,9 +289,9 @@ FocusScope {
 
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 24
+                anchors.rightMargin: AppTheme.spacingXxxl
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 DialogButton {
                     id: cancelButton

@@ -35,7 +35,7 @@ Item {
             anchors.centerIn: parent
             text: root.letter
             color: "white"
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.titleSize
             font.weight: Font.ExtraBold
         }
     }

@@ -10,15 +10,15 @@ Rectangle {
     property var items: []
 
     implicitHeight: 66
-    radius: 18
+    radius: AppTheme.radiusXl
     color: AppColors.bgDark
     border.width: 1
     border.color: AppColors.glassBorder
 
     RowLayout {
         anchors.fill: parent
-        anchors.margins: 6
-        spacing: 6
+        anchors.margins: AppTheme.spacingXs
+        spacing: AppTheme.spacingXs
 
         Repeater {
             model: root.items
@@ -30,7 +30,7 @@ Rectangle {
                 objectName: "barItem" + index
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12) : "transparent"
                 Behavior on color { ColorAnimation { duration: 220 } }
                 opacity: modelData.available ? 1 : 0.45
@@ -54,7 +54,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: item.modelData.label
                         color: item.selected ? AppColors.accent : AppColors.textSecondary
-                        font.pixelSize: 11
+                        font.pixelSize: AppTheme.captionSmallSize
                     }
                 }
                 MouseArea {

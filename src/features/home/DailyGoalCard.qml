@@ -9,11 +9,11 @@ GlassCard {
     property var controller
 
     glow: controller.goalReached
-    padding: 18
+    padding: AppTheme.spacingXl
 
     RowLayout {
         width: root.width - 2 * root.padding
-        spacing: 18
+        spacing: AppTheme.spacingXl
 
         ProgressRing {
             objectName: "goalRing"
@@ -32,28 +32,28 @@ GlassCard {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: AppTheme.spacingXxs
 
             AppText {
                 text: root.controller.goalTitle
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
             AppText {
                 objectName: "goalFigure"
                 text: root.controller.goalFigure
                 color: AppColors.textPrimary
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.titleLargeSize
                 font.weight: Font.ExtraBold
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: AppTheme.spacingSm
 
                 AppText {
                     text: root.controller.levelLabel
                     color: AppColors.accentLight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     font.weight: Font.DemiBold
                 }
                 Rectangle {
@@ -78,7 +78,7 @@ GlassCard {
                 AppText {
                     text: root.controller.levelFigure
                     color: AppColors.textMuted
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.captionSmallSize
                 }
             }
         }

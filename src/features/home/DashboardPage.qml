@@ -49,7 +49,7 @@ Item {
             x: (flick.width - width) / 2
             y: 18
             width: Math.min(flick.width - 40, Responsive.contentMaxWidth(root.windowWidth))
-            spacing: 18
+            spacing: AppTheme.spacingXl
 
             // Top bar: the avatar on the trailing side.
             Avatar {
@@ -61,7 +61,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: AppTheme.spacingM
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
@@ -69,14 +69,14 @@ Item {
                         objectName: "greeting"
                         text: dashboard.greeting + ","
                         color: AppColors.textSecondary
-                        font.pixelSize: 18
+                        font.pixelSize: AppTheme.titleSize
                     }
                     GradientText {
                         objectName: "learnerName"
                         Layout.fillWidth: true
                         text: dashboard.displayName
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 30
+                        font.pixelSize: AppTheme.headlineLargeSize
                         font.weight: Font.ExtraBold
                         wrapMode: Text.NoWrap
                         elide: Text.ElideRight
@@ -108,23 +108,23 @@ Item {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: AppTheme.spacingSm
                 AppText {
                     text: Texts.t("recentTopics")
                     color: AppColors.textPrimary
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.bodyLargeSize
                     font.weight: Font.Bold
                 }
                 AppText {
                     visible: dashboard.recentTopics.length === 0
                     text: Texts.t("noRecent")
                     color: AppColors.textMuted
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                 }
                 Flow {
                     Layout.fillWidth: true
                     visible: dashboard.recentTopics.length > 0
-                    spacing: 8
+                    spacing: AppTheme.spacingS
                     Repeater {
                         model: dashboard.recentTopics
                         TopicChip {
@@ -139,10 +139,10 @@ Item {
             }
 
             AppText {
-                Layout.topMargin: 6
+                Layout.topMargin: AppTheme.spacingXs
                 text: Texts.t("startNew")
                 color: AppColors.textPrimary
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.pageTitleSize
                 font.weight: Font.Bold
             }
             EntryGrid {
@@ -154,10 +154,10 @@ Item {
             }
 
             AppText {
-                Layout.topMargin: 6
+                Layout.topMargin: AppTheme.spacingXs
                 text: Texts.t("modules")
                 color: AppColors.textPrimary
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.pageTitleSize
                 font.weight: Font.Bold
             }
             EntryGrid {

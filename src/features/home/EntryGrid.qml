@@ -14,8 +14,8 @@ GridLayout {
     signal opened(string key)
 
     columns: fitting
-    columnSpacing: 14
-    rowSpacing: 14
+    columnSpacing: AppTheme.spacingMl
+    rowSpacing: AppTheme.spacingMl
 
     Repeater {
         model: root.entries

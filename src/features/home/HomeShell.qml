@@ -42,7 +42,7 @@ ParticleBackground {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.margins: 12
+        anchors.margins: AppTheme.spacingM
         width: 240
         shell: shell
         items: root.items
@@ -55,15 +55,15 @@ ParticleBackground {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.margins: 12
+        anchors.margins: AppTheme.spacingM
         width: 360
-        radius: 24
+        radius: AppTheme.radiusXxxl
         color: AppColors.bgDark
         border.width: 1
         border.color: AppColors.glassBorder
         AskPanel {
             anchors.fill: parent
-            anchors.margins: 6
+            anchors.margins: AppTheme.spacingXs
             focus: dockedAsk.visible
             onCloseRequested: shell.askOpen = false
         }
@@ -125,7 +125,7 @@ ParticleBackground {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: AppTheme.spacingL
         shell: shell
         items: root.items
     }
@@ -137,7 +137,7 @@ ParticleBackground {
         visible: !root.sidebar
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 24
+        anchors.rightMargin: AppTheme.spacingXxxl
         anchors.bottomMargin: 96
         width: 48
         height: 48
@@ -173,7 +173,7 @@ ParticleBackground {
             border.color: AppColors.glassBorder
             AskPanel {
                 anchors.fill: parent
-                anchors.margins: 6
+                anchors.margins: AppTheme.spacingXs
                 focus: askDrawer.opened
                 onCloseRequested: askDrawer.close()
             }

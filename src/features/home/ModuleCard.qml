@@ -27,7 +27,7 @@ Item {
     GlassCard {
         id: card
         anchors.fill: parent
-        padding: 20
+        padding: AppTheme.spacingXxl
         interactive: root.available
         glow: root.hot || root.activeFocus
         glowColor: root.tint
@@ -42,7 +42,7 @@ Item {
         ColumnLayout {
             width: card.width - 2 * card.padding
             height: card.height - 2 * card.padding
-            spacing: 4
+            spacing: AppTheme.spacingXxs
             opacity: root.available ? 1 : 0.45
 
             RowLayout {
@@ -77,7 +77,7 @@ Item {
                 Layout.fillWidth: true
                 text: root.title
                 color: AppColors.textPrimary
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.titleSmallSize
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
@@ -89,7 +89,7 @@ Item {
                 verticalAlignment: Text.AlignTop
                 text: root.desc
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -14,7 +14,7 @@ Rectangle {
     signal activated
 
     implicitHeight: 46
-    radius: 12
+    radius: AppTheme.radiusM
     color: selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
                     : mouse.containsMouse && available ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
                                                        : "transparent"
@@ -35,8 +35,8 @@ Rectangle {
     Row {
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
-        anchors.leftMargin: 14
-        spacing: 12
+        anchors.leftMargin: AppTheme.spacingMl
+        spacing: AppTheme.spacingM
         MorvikGlyph {
             visible: root.glyph >= 0
             anchors.verticalCenter: parent.verticalCenter
@@ -56,7 +56,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             color: root.tint
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.weight: root.selected ? Font.DemiBold : Font.Medium
         }
     }

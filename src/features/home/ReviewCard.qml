@@ -18,7 +18,7 @@ GlassCard {
     }
 
     glow: due || activeFocus
-    padding: 16
+    padding: AppTheme.spacingL
     interactive: due
     activeFocusOnTab: due
     onTapped: root.start()
@@ -35,7 +35,7 @@ GlassCard {
         // The card's border, stronger while reviews wait.
         parent: root
         anchors.fill: parent
-        radius: 16
+        radius: AppTheme.radiusL
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, root.due ? 0.5 : 0.18)
@@ -43,7 +43,7 @@ GlassCard {
 
     RowLayout {
         width: root.width - 2 * root.padding
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         Rectangle {
             Layout.preferredWidth: 46
@@ -59,13 +59,13 @@ GlassCard {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: AppTheme.spacingXxxs
             AppText {
                 objectName: "reviewTitle"
                 Layout.fillWidth: true
                 text: root.controller.reviewTitle
                 color: AppColors.textPrimary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
@@ -73,7 +73,7 @@ GlassCard {
                 Layout.fillWidth: true
                 text: root.controller.reviewLine
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

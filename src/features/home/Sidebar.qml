@@ -10,23 +10,23 @@ Rectangle {
     property var shell
     property var items: []
 
-    radius: 24
+    radius: AppTheme.radiusXxxl
     color: AppColors.bgDark
     border.width: 1
     border.color: AppColors.glassBorder
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 14
-        spacing: 6
+        anchors.margins: AppTheme.spacingMl
+        spacing: AppTheme.spacingXs
 
         Row {
-            Layout.bottomMargin: 18
-            spacing: 12
+            Layout.bottomMargin: AppTheme.spacingXl
+            spacing: AppTheme.spacingM
             Rectangle {
                 width: 40
                 height: 40
-                radius: 12
+                radius: AppTheme.radiusM
                 color: AppColors.iconTile
                 border.width: 1
                 border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.35)
@@ -40,7 +40,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Morvik"
                 color: AppColors.textPrimary
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.titleSize
                 font.weight: Font.ExtraBold
             }
         }

@@ -11,13 +11,13 @@ GlassCard {
 
     glow: reached
     glowColor: AppColors.warning
-    padding: 12
+    padding: AppTheme.spacingM
 
     Column {
-        spacing: 2
+        spacing: AppTheme.spacingXxxs
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 4
+            spacing: AppTheme.spacingXxs
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 source: "qrc:/icons/flame.svg"
@@ -29,7 +29,7 @@ GlassCard {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.streak
                 color: AppColors.textPrimary
-                font.pixelSize: 26
+                font.pixelSize: AppTheme.headlineSize
                 font.weight: Font.ExtraBold
             }
         }
@@ -37,7 +37,7 @@ GlassCard {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.label
             color: AppColors.textSecondary
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.captionSmallSize
         }
     }
 

@@ -38,7 +38,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 6
+        spacing: AppTheme.spacingXs
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             source: root.hasCourse ? "qrc:/icons/play.svg" : "qrc:/icons/history.svg"
@@ -49,7 +49,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: AppColors.textPrimary
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
     }
 }

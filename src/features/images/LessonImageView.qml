@@ -35,7 +35,7 @@ Item {
     Column {
         id: column
         width: parent.width
-        spacing: 8
+        spacing: AppTheme.spacingS
 
         Item {
             id: frame
@@ -49,7 +49,7 @@ Item {
             Rectangle {
                 objectName: "picturePlaceholder"
                 anchors.fill: parent
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: AppColors.glassFill
                 border.color: AppColors.glassBorder
                 visible: !controller.pictureReady
@@ -68,7 +68,7 @@ Item {
                 anchors.fill: parent
                 visible: controller.pictureReady
                 image: controller.picture
-                radius: 14
+                radius: AppTheme.radiusMl
                 fillMode: root.diagram ? RoundedPicture.Fit : RoundedPicture.Crop
                 // Diagrams are often drawn on nothing; a white sheet keeps their lines readable
                 // on the dark palette.
@@ -89,7 +89,7 @@ Item {
         Row {
             objectName: "pictureCredit"
             width: parent.width
-            spacing: 6
+            spacing: AppTheme.spacingXs
             visible: controller.hasPicture
 
             AppIcon {
@@ -106,7 +106,7 @@ Item {
                 width: parent.width - globe.width - parent.spacing
                 text: controller.creditLine
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 color: AppColors.textMuted
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -47,23 +47,23 @@ FocusScope {
             ColumnLayout {
                 id: column
                 width: flick.width
-                spacing: 18
+                spacing: AppTheme.spacingXl
 
                 GlassCard {
                     Layout.fillWidth: true
                     implicitWidth: 0
                     implicitHeight: inputColumn.implicitHeight + 2 * padding
-                    padding: 20
+                    padding: AppTheme.spacingXxl
 
                     ColumnLayout {
                         id: inputColumn
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         Heading {
                             Layout.fillWidth: true
                             text: Texts.t("whatDoYouWantToLearn")
-                            font.pixelSize: 20
+                            font.pixelSize: AppTheme.pageTitleSize
                             font.bold: true
                         }
                         AppText {
@@ -71,7 +71,7 @@ FocusScope {
                             text: Texts.t("learnAnythingHint")
                             wrapMode: Text.Wrap
                             color: AppColors.textSecondary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                         }
                         AppTextField {
                             id: field
@@ -119,7 +119,7 @@ FocusScope {
                 LoadingView {
                     objectName: "building"
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spacingM
                     visible: controller.busy
                     text: Texts.t("buildingLesson")
                 }
@@ -128,7 +128,7 @@ FocusScope {
                     objectName: "lesson"
                     Layout.fillWidth: true
                     visible: controller.hasLesson
-                    spacing: 12
+                    spacing: AppTheme.spacingM
 
                     GradientText {
                         objectName: "lessonTitle"
@@ -138,7 +138,7 @@ FocusScope {
                         Accessible.role: Accessible.Heading
                     }
                     RowLayout {
-                        spacing: 8
+                        spacing: AppTheme.spacingS
                         AppIcon {
                             size: 18
                             source: "qrc:/Morvik/Lessons/icons/map.svg"
@@ -148,7 +148,7 @@ FocusScope {
                             objectName: "screensLabel"
                             text: controller.screensLabel
                             color: AppColors.textSecondary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                         }
                     }
                     MindmapView {
@@ -160,7 +160,7 @@ FocusScope {
                     GlowButton {
                         objectName: "start"
                         Layout.fillWidth: true
-                        Layout.topMargin: 6
+                        Layout.topMargin: AppTheme.spacingXs
                         text: Texts.t("startLessonBtn")
                         iconSource: "qrc:/icons/play.svg"
                         mirrorIcon: true

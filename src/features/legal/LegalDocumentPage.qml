@@ -31,11 +31,11 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 24
             width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 IconButton {
                     id: back
@@ -55,7 +55,7 @@ FocusScope {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: root.docTitle
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.pageTitleSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
             }
@@ -74,7 +74,7 @@ FocusScope {
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
         }
     }

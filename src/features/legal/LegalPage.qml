@@ -41,11 +41,11 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 24
             width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 IconButton {
                     id: back
@@ -64,7 +64,7 @@ FocusScope {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: Texts.t("legal")
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.pageTitleSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
             }
@@ -74,7 +74,7 @@ FocusScope {
                 width: parent.width
                 height: warningRow.implicitHeight + 28
                 visible: controller.warning.length > 0
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.10)
                 border.width: 1
                 border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.40)
@@ -84,8 +84,8 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 14
-                    spacing: 12
+                    anchors.margins: AppTheme.spacingMl
+                    spacing: AppTheme.spacingM
 
                     AppIcon {
                         Layout.alignment: Qt.AlignTop
@@ -101,7 +101,7 @@ FocusScope {
                         wrapMode: Text.Wrap
                         text: controller.warning
                         color: AppColors.danger
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.labelSize
                         lineHeight: 1.25
                     }
                 }
@@ -117,8 +117,8 @@ FocusScope {
                     Accessible.name: modelData.title
                     width: column.width
                     implicitHeight: 62
-                    leftPadding: 18
-                    rightPadding: 16
+                    leftPadding: AppTheme.spacingXl
+                    rightPadding: AppTheme.spacingL
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     onClicked: Nav.push(documentPage, { docTitle: modelData.title, docHtml: modelData.html })
@@ -132,7 +132,7 @@ FocusScope {
                         }
                         Rectangle {
                             anchors.fill: parent
-                            radius: 16
+                            radius: AppTheme.radiusL
                             visible: row.hovered || row.pressed
                             color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                                            row.pressed ? 0.10 : 0.05)
@@ -140,7 +140,7 @@ FocusScope {
                     }
 
                     contentItem: RowLayout {
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         AppText {
                             Layout.fillWidth: true
@@ -148,7 +148,7 @@ FocusScope {
                             text: row.modelData.title
                             elide: Text.ElideRight
                             color: AppColors.textPrimary
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.subtitleSize
                             font.weight: Font.DemiBold
                         }
                         AppIcon {

@@ -76,7 +76,7 @@ FocusScope {
             id: topRow
             y: 16
             width: parent.width
-            spacing: 10
+            spacing: AppTheme.spacingSm
 
             IconButton {
                 objectName: "close"
@@ -91,7 +91,7 @@ FocusScope {
                 text: controller.lessonTitle
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 17
+                font.pixelSize: AppTheme.titleSmallSize
                 font.bold: true
                 Accessible.role: Accessible.Heading
             }
@@ -99,7 +99,7 @@ FocusScope {
                 objectName: "counter"
                 text: controller.counter
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 font.bold: true
             }
         }
@@ -108,7 +108,7 @@ FocusScope {
             id: track
             objectName: "progress"
             anchors.top: topRow.bottom
-            anchors.topMargin: 12
+            anchors.topMargin: AppTheme.spacingM
             width: parent.width
             height: 6
             radius: 3
@@ -142,7 +142,7 @@ FocusScope {
             id: pages
             objectName: "pages"
             anchors.top: track.bottom
-            anchors.topMargin: 18
+            anchors.topMargin: AppTheme.spacingXl
             anchors.bottom: narrationHolder.top
             anchors.bottomMargin: narrationHolder.height > 0 ? 12 : 0
             width: parent.width
@@ -189,9 +189,9 @@ FocusScope {
         RowLayout {
             id: bottomRow
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
+            anchors.bottomMargin: AppTheme.spacingXxl
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             OutlinedButton {
                 objectName: "back"
@@ -228,10 +228,10 @@ FocusScope {
             ColumnLayout {
                 id: planColumn
                 width: parent.width
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 RowLayout {
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
                     AppIcon {
                         size: 24
                         source: "qrc:/Morvik/Lessons/icons/map.svg"
@@ -241,17 +241,17 @@ FocusScope {
                         objectName: "planHeading"
                         Layout.fillWidth: true
                         text: Texts.t("yourPlan")
-                        font.pixelSize: 22
+                        font.pixelSize: AppTheme.titleLargeSize
                         font.weight: Font.ExtraBold
                     }
                 }
                 AppText {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 12
+                    Layout.bottomMargin: AppTheme.spacingM
                     text: Texts.t("yourPlanSub")
                     wrapMode: Text.Wrap
                     color: AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                 }
                 MindmapView {
                     objectName: "planMap"
@@ -279,13 +279,13 @@ FocusScope {
             ColumnLayout {
                 id: screenColumn
                 width: parent.width
-                spacing: 16
+                spacing: AppTheme.spacingL
 
                 Heading {
                     objectName: "screenTitle"
                     Layout.fillWidth: true
                     text: screenFlick.screenTitle
-                    font.pixelSize: 26
+                    font.pixelSize: AppTheme.headlineSize
                     font.weight: Font.ExtraBold
                 }
                 ScreenVisual {

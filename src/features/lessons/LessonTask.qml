@@ -36,7 +36,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 420)
         visible: !controller.failed
-        spacing: 16
+        spacing: AppTheme.spacingL
 
         Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -52,7 +52,7 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("buildingLesson")
             color: AppColors.textSecondary
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
         }
     }
 
@@ -61,7 +61,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 420)
         visible: controller.failed
-        spacing: 16
+        spacing: AppTheme.spacingL
 
         AppIcon {
             Layout.alignment: Qt.AlignHCenter
@@ -76,13 +76,13 @@ Item {
             wrapMode: Text.Wrap
             text: Texts.t("lessonBuildFailed")
             color: AppColors.textPrimary
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.bodyLargeSize
             font.bold: true
         }
         OutlinedButton {
             objectName: "back"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: AppTheme.spacingXxs
             text: Texts.t("back")
             focus: visible
             onClicked: Nav.pop()

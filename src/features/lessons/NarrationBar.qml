@@ -15,7 +15,7 @@ Rectangle {
     readonly property alias typer: typer
 
     implicitHeight: column.implicitHeight + 24
-    radius: 16
+    radius: AppTheme.radiusL
     color: AppColors.glassFill
     border.width: 1
     border.color: AppColors.glassBorder
@@ -33,15 +33,15 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: AppTheme.spacingM
+        spacing: AppTheme.spacingS
 
         RowLayout {
-            spacing: 8
+            spacing: AppTheme.spacingS
             Rectangle {
                 implicitWidth: 28
                 implicitHeight: 28
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: AppColors.accent
                 AppIcon {
                     anchors.centerIn: parent
@@ -53,7 +53,7 @@ Rectangle {
             AppText {
                 text: "Morvik"
                 color: AppColors.textPrimary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 font.bold: true
             }
         }
@@ -67,7 +67,7 @@ Rectangle {
                 width: parent.width
                 text: root.text
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 lineHeight: 1.3
                 opacity: 0
                 Accessible.ignored: true
@@ -78,7 +78,7 @@ Rectangle {
                 text: typer.shown
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 lineHeight: 1.3
                 Accessible.ignored: true
             }

@@ -14,7 +14,7 @@ ColumnLayout {
     property var screen: ({})
     readonly property string kind: root.screen.kind || "concept"
 
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     // The picture view decides itself whether it shows: it goes when nothing usable is found.
     Loader {
@@ -49,7 +49,7 @@ ColumnLayout {
 
             RowLayout {
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
                 Rectangle {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 30
@@ -60,7 +60,7 @@ ColumnLayout {
                         anchors.centerIn: parent
                         text: index + 1
                         color: AppColors.onAccent
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.bold: true
                         Accessible.ignored: true
                     }
@@ -71,7 +71,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     text: modelData
                     wrapMode: Text.Wrap
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     lineHeight: 1.25
                     Accessible.name: (index + 1) + ". " + modelData
                 }
@@ -90,16 +90,16 @@ ColumnLayout {
         ColumnLayout {
             id: pointsColumn
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
             Repeater {
                 model: root.kind === "bullets" ? root.screen.items : []
                 RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
                     AppIcon {
                         Layout.alignment: Qt.AlignTop
-                        Layout.topMargin: 2
+                        Layout.topMargin: AppTheme.spacingXxxs
                         size: 16
                         source: "qrc:/icons/sparkle.svg"
                         color: AppColors.accent
@@ -108,7 +108,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: modelData
                         wrapMode: Text.Wrap
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         lineHeight: 1.25
                     }
                 }
@@ -121,7 +121,7 @@ ColumnLayout {
         objectName: "compare"
         Layout.fillWidth: true
         visible: root.kind === "compare"
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         Repeater {
             model: root.kind === "compare"
@@ -141,11 +141,11 @@ ColumnLayout {
                 ColumnLayout {
                     id: sideColumn
                     width: parent.width
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
                     Heading {
                         Layout.fillWidth: true
                         text: side.modelData.title
-                        font.pixelSize: 16
+                        font.pixelSize: AppTheme.bodyLargeSize
                         font.bold: true
                     }
                     Repeater {
@@ -153,20 +153,20 @@ ColumnLayout {
                         RowLayout {
                             required property string modelData
                             Layout.fillWidth: true
-                            spacing: 8
+                            spacing: AppTheme.spacingS
                             Rectangle {
                                 Layout.alignment: Qt.AlignTop
                                 Layout.topMargin: 7
                                 implicitWidth: 8
                                 implicitHeight: 8
-                                radius: 4
+                                radius: AppTheme.radiusXxs
                                 color: side.modelData.tone
                             }
                             AppText {
                                 Layout.fillWidth: true
                                 text: modelData
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 14
+                                font.pixelSize: AppTheme.bodySize
                                 lineHeight: 1.25
                             }
                         }
@@ -183,12 +183,12 @@ ColumnLayout {
         visible: root.kind === "text"
         implicitWidth: 0
         implicitHeight: readingColumn.implicitHeight + 2 * padding
-        padding: 20
+        padding: AppTheme.spacingXxl
 
         ColumnLayout {
             id: readingColumn
             width: parent.width
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             TextEdit {
                 objectName: "readingText"
@@ -203,7 +203,7 @@ ColumnLayout {
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -214,7 +214,7 @@ ColumnLayout {
                     required property int index
                     objectName: "quote" + index
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: AppTheme.spacingM
                     Rectangle {
                         Layout.fillHeight: true
                         implicitWidth: 3
@@ -231,7 +231,7 @@ ColumnLayout {
                         selectionColor: AppColors.accent
                         selectedTextColor: AppColors.onAccent
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.italic: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -248,18 +248,18 @@ ColumnLayout {
         visible: root.kind === "concept"
         implicitWidth: 0
         implicitHeight: conceptColumn.implicitHeight + 2 * padding
-        padding: 24
+        padding: AppTheme.spacingXxxl
 
         ColumnLayout {
             id: conceptColumn
             width: parent.width
-            spacing: 10
+            spacing: AppTheme.spacingSm
             AppText {
                 objectName: "emoji"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.emoji || ""
-                font.pixelSize: 52
+                font.pixelSize: AppTheme.heroSize
                 Accessible.ignored: true
             }
             AppText {
@@ -268,7 +268,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 text: root.screen.term || ""
                 wrapMode: Text.Wrap
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
                 Accessible.role: Accessible.Heading
             }
@@ -280,7 +280,7 @@ ColumnLayout {
                 text: root.screen.definition || ""
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 lineHeight: 1.3
             }
         }

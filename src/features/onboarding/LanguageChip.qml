@@ -11,8 +11,8 @@ AppButton {
 
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: 42
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: AppTheme.spacingL
+    rightPadding: AppTheme.spacingL
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
@@ -27,14 +27,14 @@ AppButton {
             y: -margin
             width: parent.width + 2 * margin
             height: parent.height + 2 * margin
-            radius: 12
+            radius: AppTheme.radiusM
             shadows: AppColors.raisedShadows
             opacity: root.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
         }
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: AppTheme.radiusM
             color: root.selected ? AppColors.accent
                  : root.hovered ? AppColors.iconTile : AppColors.surfaceHigh
             border.width: root.visualFocus ? 2 : 1
@@ -49,7 +49,7 @@ AppButton {
         text: root.text
         verticalAlignment: Text.AlignVCenter
         color: root.selected ? AppColors.onAccent : AppColors.textPrimary
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
         font.weight: Font.DemiBold
         Behavior on color { ColorAnimation { duration: 200 } }
     }

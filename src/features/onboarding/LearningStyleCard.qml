@@ -15,7 +15,7 @@ AppButton {
 
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
-    padding: 18
+    padding: AppTheme.spacingXl
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
@@ -31,14 +31,14 @@ AppButton {
             y: -margin
             width: parent.width + 2 * margin
             height: parent.height + 2 * margin
-            radius: 16
+            radius: AppTheme.radiusL
             shadows: AppColors.raisedShadows
             opacity: root.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         }
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: AppTheme.radiusL
             gradient: Gradient {
                 GradientStop { position: 0.0; color: AppColors.surfaceSheenTop }
                 GradientStop { position: 0.5; color: AppColors.surfaceSheenBottom }
@@ -51,14 +51,14 @@ AppButton {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: AppTheme.radiusL
             visible: root.hovered && !root.selected
             color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.05)
         }
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: AppTheme.spacingL
 
         AppIcon {
             Layout.alignment: Qt.AlignVCenter
@@ -80,7 +80,7 @@ AppButton {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textPrimary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 font.bold: true
             }
             AppText {
@@ -89,7 +89,7 @@ AppButton {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
 
@@ -97,7 +97,7 @@ AppButton {
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            radius: 12
+            radius: AppTheme.radiusM
             color: AppColors.accent
             opacity: root.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }

@@ -23,7 +23,7 @@ FocusScope {
     component StepTitle: GradientText {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignLeft
-        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 26, weight: Font.ExtraBold,
+        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.headlineSize, weight: Font.ExtraBold,
                         letterSpacing: -0.5 })
     }
 
@@ -32,7 +32,7 @@ FocusScope {
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         color: AppColors.textSecondary
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.subtitleSize
     }
 
     ParticleBackground {
@@ -46,13 +46,13 @@ FocusScope {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.topMargin: 28
-        anchors.bottomMargin: 24
-        spacing: 24
+        anchors.bottomMargin: AppTheme.spacingXxxl
+        spacing: AppTheme.spacingXxxl
 
         Row {
             id: indicator
             Layout.fillWidth: true
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             Repeater {
                 model: 2
@@ -61,7 +61,7 @@ FocusScope {
                     required property int index
                     width: (indicator.width - indicator.spacing) / 2
                     height: 6
-                    radius: 4
+                    radius: AppTheme.radiusXxs
                     color: controller.step >= index ? AppColors.accent : AppColors.surfaceHigh
                     Behavior on color { ColorAnimation { duration: 300 } }
                 }
@@ -107,7 +107,7 @@ FocusScope {
                     ColumnLayout {
                         id: nameColumn
                         width: nameStep.width
-                        spacing: 8
+                        spacing: AppTheme.spacingS
 
                         StepTitle { text: controller.strings.t("onbNameTitle") }
                         StepSubtitle { text: controller.strings.t("onbNameSub") }
@@ -128,18 +128,18 @@ FocusScope {
 
                         AppText {
                             Layout.fillWidth: true
-                            Layout.topMargin: 14
+                            Layout.topMargin: AppTheme.spacingMl
                             horizontalAlignment: Text.AlignLeft
                             text: controller.strings.t("chooseLanguage")
                             color: AppColors.textSecondary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                             font.weight: Font.DemiBold
                         }
 
                         Flow {
                             Layout.fillWidth: true
-                            Layout.topMargin: 4
-                            spacing: 10
+                            Layout.topMargin: AppTheme.spacingXxs
+                            spacing: AppTheme.spacingSm
 
                             Repeater {
                                 model: controller.languages
@@ -171,7 +171,7 @@ FocusScope {
                     ColumnLayout {
                         id: styleColumn
                         width: styleStep.width
-                        spacing: 8
+                        spacing: AppTheme.spacingS
 
                         StepTitle { text: controller.strings.t("onbStyleTitle") }
                         StepSubtitle { text: controller.strings.t("onbStyleSub") }
@@ -179,7 +179,7 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: 24 - styleColumn.spacing
-                            spacing: 12
+                            spacing: AppTheme.spacingM
 
                             Repeater {
                                 model: controller.styles
@@ -208,13 +208,13 @@ FocusScope {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.danger
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
 
         RowLayout {
             id: buttons
             Layout.fillWidth: true
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             OutlinedButton {
                 objectName: "back"

@@ -16,27 +16,27 @@ Column {
     readonly property bool teaching: root.answer.teaching
     readonly property bool backShown: teaching || root.answer.revealed
 
-    spacing: 14
+    spacing: AppTheme.spacingMl
 
     GlassCard {
         objectName: "card"
         width: root.width
         visible: root.backShown
         height: back.implicitHeight + 2 * padding
-        padding: 20
+        padding: AppTheme.spacingXxl
         glow: root.teaching
 
         Column {
             id: back
             width: parent.width
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             AppText {
                 width: parent.width
                 visible: root.teaching
                 text: Texts.t("youMustKnowThis")
                 color: AppColors.accentLight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 font.letterSpacing: root.casedLabels ? 1.2 : 0
             }
@@ -46,7 +46,7 @@ Column {
                 text: root.answer.back
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.titleLargeSize
                 font.bold: true
             }
             AppText {
@@ -56,7 +56,7 @@ Column {
                 text: root.answer.backHint
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
         }
     }
@@ -81,7 +81,7 @@ Column {
         objectName: "selfRating"
         width: root.width
         visible: !root.teaching && root.answer.revealed && !root.answer.answered
-        spacing: 10
+        spacing: AppTheme.spacingSm
         OutlinedButton {
             objectName: "didntKnow"
             focusPolicy: Qt.TabFocus

@@ -10,7 +10,7 @@ Column {
     required property ChoiceAnswer answer
     readonly property bool takesFocus: false
 
-    spacing: 10
+    spacing: AppTheme.spacingSm
 
     Repeater {
         model: root.answer.options

@@ -91,14 +91,14 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 16
             width: Math.min(640, flick.width - 40)
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             AppText {
                 objectName: "typeLabel"
                 width: parent.width
                 text: root.controller.typeLabel
                 color: AppColors.accentLight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 font.letterSpacing: root.controller.casedLabels ? 1.2 : 0
             }
@@ -121,7 +121,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: root.controller.largePrompt ? 56 : 24
+                font.pixelSize: root.controller.largePrompt ? AppTheme.heroLargeSize : AppTheme.headlineSmallSize
                 font.weight: Font.Bold
                 lineHeight: 1.1
             }
@@ -132,7 +132,7 @@ FocusScope {
                 text: root.controller.reading
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 font.italic: true
             }
             AppText {
@@ -142,7 +142,7 @@ FocusScope {
                 text: root.controller.hint
                 wrapMode: Text.Wrap
                 color: AppColors.textMuted
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
 
             Item {

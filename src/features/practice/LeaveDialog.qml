@@ -22,7 +22,7 @@ AppDialog {
         text: Texts.t("exitSessionSub")
         wrapMode: Text.Wrap
         color: AppColors.textSecondary
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.bodySize
     }
 
     footer: Item {
@@ -30,9 +30,9 @@ AppDialog {
 
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spacingXxxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             DialogButton {
                 id: stayButton

@@ -11,7 +11,7 @@ RowLayout {
     required property MatchAnswer answer
     readonly property bool takesFocus: false
 
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     component Cell: AppButton {
         id: cell
@@ -32,7 +32,7 @@ RowLayout {
         Keys.onSpacePressed: cell.clicked()
 
         background: Rectangle {
-            radius: 12
+            radius: AppTheme.radiusM
             color: cell.look !== MatchAnswer.Idle
                    ? Qt.rgba(cell.tone.r, cell.tone.g, cell.tone.b, AppColors.isLight ? 0.12 : 0.16)
                    : cell.hovered && cell.enabled ? AppColors.surfaceHigh : AppColors.glassFill
@@ -48,10 +48,10 @@ RowLayout {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: AppColors.textPrimary
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.weight: Font.DemiBold
-            leftPadding: 10
-            rightPadding: 10
+            leftPadding: AppTheme.spacingSm
+            rightPadding: AppTheme.spacingSm
             Accessible.ignored: true
         }
         HoverHandler {
@@ -65,7 +65,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
-        spacing: 10
+        spacing: AppTheme.spacingSm
         Repeater {
             model: root.answer.left
             Cell {
@@ -83,7 +83,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
-        spacing: 10
+        spacing: AppTheme.spacingSm
         Repeater {
             model: root.answer.right
             Cell {

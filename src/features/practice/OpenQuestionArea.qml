@@ -18,7 +18,7 @@ Column {
     /// Enter in the field: the page checks or goes on.
     signal enterPressed()
 
-    spacing: 14
+    spacing: AppTheme.spacingMl
 
     onActiveFocusChanged: if (activeFocus) area.forceActiveFocus()
 
@@ -50,8 +50,8 @@ Column {
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 16
-                padding: 12
+                font.pixelSize: AppTheme.bodyLargeSize
+                padding: AppTheme.spacingM
                 background: null
                 onTextChanged: if (text !== root.answer.typed) root.answer.typed = text
                 Keys.onReturnPressed: event => {
@@ -80,7 +80,7 @@ Column {
         width: root.width
         visible: root.answer.answered
         height: modelColumn.implicitHeight + 28
-        radius: 14
+        radius: AppTheme.radiusMl
         color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                        AppColors.isLight ? 0.08 : 0.10)
         border.width: 1
@@ -91,13 +91,13 @@ Column {
             x: 16
             y: 14
             width: parent.width - 32
-            spacing: 6
+            spacing: AppTheme.spacingXs
 
             AppText {
                 width: parent.width
                 text: Texts.t("modelAnswer")
                 color: AppColors.accentLight
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
                 font.letterSpacing: root.casedLabels ? 1.2 : 0
             }
@@ -106,7 +106,7 @@ Column {
                 text: root.answer.modelAnswer
                 wrapMode: Text.Wrap
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 lineHeight: 1.15
             }
         }
@@ -116,19 +116,19 @@ Column {
         objectName: "rating"
         width: root.width
         visible: root.answer.answered && !root.answer.rated
-        spacing: 10
+        spacing: AppTheme.spacingSm
 
         AppText {
             width: parent.width
             text: Texts.t("howMuchDidYouHave")
             wrapMode: Text.Wrap
             color: AppColors.textPrimary
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.subtitleSize
             font.bold: true
         }
         RowLayout {
             width: parent.width
-            spacing: 10
+            spacing: AppTheme.spacingSm
             OutlinedButton {
                 objectName: "didNotHaveIt"
                 focusPolicy: Qt.TabFocus

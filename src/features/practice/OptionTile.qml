@@ -26,7 +26,7 @@ AppButton {
     Keys.onSpacePressed: root.clicked()
 
     background: Rectangle {
-        radius: 14
+        radius: AppTheme.radiusMl
         color: root.marked ? Qt.rgba(root.tone.r, root.tone.g, root.tone.b, AppColors.isLight ? 0.10 : 0.14)
                            : root.hovered && root.enabled ? AppColors.surfaceHigh : AppColors.glassFill
         border.width: root.marked || root.visualFocus ? 2 : 1
@@ -39,17 +39,17 @@ AppButton {
         Rectangle {
             id: badge
             anchors.left: parent.left
-            anchors.leftMargin: 14
+            anchors.leftMargin: AppTheme.spacingMl
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
-            radius: 8
+            radius: AppTheme.radiusS
             color: root.marked ? root.tone : AppColors.iconTile
             AppText {
                 anchors.centerIn: parent
                 text: root.number
                 color: root.marked ? AppColors.onAccent : AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 font.bold: true
                 Accessible.ignored: true
             }
@@ -57,21 +57,21 @@ AppButton {
         AppText {
             id: label
             anchors.left: badge.right
-            anchors.leftMargin: 14
+            anchors.leftMargin: AppTheme.spacingMl
             anchors.right: mark.left
-            anchors.rightMargin: 10
+            anchors.rightMargin: AppTheme.spacingSm
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             wrapMode: Text.Wrap
             color: AppColors.textPrimary
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.bodyLargeSize
             font.weight: root.marked ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
         AppIcon {
             id: mark
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: AppTheme.spacingMl
             anchors.verticalCenter: parent.verticalCenter
             size: 20
             width: visible ? 20 : 0

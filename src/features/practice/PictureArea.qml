@@ -12,7 +12,7 @@ Grid {
     readonly property bool takesFocus: false
 
     columns: 2
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     Repeater {
         model: root.answer.options
@@ -37,14 +37,14 @@ Grid {
             onClicked: root.answer.choose(index)
 
             background: Rectangle {
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: AppColors.iconTile
                 clip: true
 
                 Image {
                     id: picture
                     anchors.fill: parent
-                    anchors.margins: 4
+                    anchors.margins: AppTheme.spacingXxs
                     source: tile.modelData
                     asynchronous: true
                     fillMode: Image.PreserveAspectCrop
@@ -76,7 +76,7 @@ Grid {
             // The frame over the picture: its state, or the keyboard focus.
             Rectangle {
                 anchors.fill: parent
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: "transparent"
                 border.width: tile.look !== ChoiceAnswer.Idle ? 4 : tile.visualFocus ? 2 : 1
                 border.color: tile.look !== ChoiceAnswer.Idle ? tile.tone
@@ -85,16 +85,16 @@ Grid {
             Rectangle {
                 anchors.top: parent.top
                 anchors.left: parent.left
-                anchors.margins: 10
+                anchors.margins: AppTheme.spacingSm
                 width: 28
                 height: 28
-                radius: 8
+                radius: AppTheme.radiusS
                 color: tile.look !== ChoiceAnswer.Idle ? tile.tone : Qt.rgba(0, 0, 0, 0.55)
                 AppText {
                     anchors.centerIn: parent
                     text: tile.index + 1
                     color: tile.look !== ChoiceAnswer.Idle ? AppColors.onAccent : "white"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     font.bold: true
                     Accessible.ignored: true
                 }

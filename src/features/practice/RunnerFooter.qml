@@ -32,20 +32,20 @@ Rectangle {
         x: (root.width - width) / 2
         y: 16
         width: Math.min(640, root.width - 40)
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         RowLayout {
             id: feedback
             objectName: "feedback"
             Layout.fillWidth: true
             visible: root.controller.showFeedback
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             Rectangle {
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
-                radius: 20
+                radius: AppTheme.radiusXxl
                 color: root.tone
                 AppIcon {
                     anchors.centerIn: parent
@@ -57,14 +57,14 @@ Rectangle {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: AppTheme.spacingXxs
 
                 AppText {
                     objectName: "verdict"
                     Layout.fillWidth: true
                     text: root.controller.feedbackText
                     color: root.tone
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.titleSize
                     font.weight: Font.ExtraBold
                 }
                 AppText {
@@ -74,7 +74,7 @@ Rectangle {
                     text: root.controller.solutionText
                     wrapMode: Text.Wrap
                     color: AppColors.textPrimary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.bold: true
                 }
                 AppText {
@@ -84,7 +84,7 @@ Rectangle {
                     text: root.controller.explanation
                     wrapMode: Text.Wrap
                     color: AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                 }
             }
         }

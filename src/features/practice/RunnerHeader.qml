@@ -17,9 +17,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: 12
-        anchors.rightMargin: 20
-        spacing: 12
+        anchors.leftMargin: AppTheme.spacingM
+        anchors.rightMargin: AppTheme.spacingXxl
+        spacing: AppTheme.spacingM
 
         IconButton {
             objectName: "close"
@@ -32,7 +32,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: AppTheme.spacingXs
 
             AppText {
                 objectName: "title"
@@ -41,13 +41,13 @@ Item {
                 text: root.controller.title
                 elide: Text.ElideRight
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 font.bold: true
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 Rectangle {
                     id: track
@@ -78,7 +78,7 @@ Item {
                     objectName: "counter"
                     text: root.controller.counter
                     color: AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                     font.bold: true
                 }
             }

@@ -14,26 +14,26 @@ Column {
                                   ? (root.answer.correct ? AppColors.success : AppColors.danger)
                                   : AppColors.accent
 
-    spacing: 18
+    spacing: AppTheme.spacingXl
 
     Rectangle {
         objectName: "sentence"
         width: root.width
         height: Math.max(68, strip.implicitHeight + 24)
-        radius: 14
+        radius: AppTheme.radiusMl
         color: AppColors.glassFill
         border.width: root.answer.answered ? 2 : 1
         border.color: root.answer.answered ? root.tone : AppColors.glassBorder
 
         AppText {
             anchors.fill: parent
-            anchors.margins: 16
+            anchors.margins: AppTheme.spacingL
             visible: root.answer.picked.count === 0
             text: Texts.t("tapWordsInOrder")
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             color: AppColors.textMuted
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
         Flow {
             id: strip
@@ -44,7 +44,7 @@ Column {
             x: 12
             y: 12
             width: parent.width - 24
-            spacing: 8
+            spacing: AppTheme.spacingS
             Repeater {
                 model: root.answer.picked
                 WordChip {
@@ -65,7 +65,7 @@ Column {
         LayoutMirroring.childrenInherit: true
         layoutDirection: root.answer.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
         width: root.width
-        spacing: 10
+        spacing: AppTheme.spacingSm
         Repeater {
             model: root.answer.chips
             WordChip {

@@ -58,7 +58,7 @@ Item {
             selectionColor: AppColors.accent
             selectedTextColor: AppColors.onAccent
             font.family: AppTheme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: AppTheme.titleSmallSize
             padding: AppTheme.fieldPadding
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             background: Frame { field: line }
@@ -97,8 +97,8 @@ Item {
                     selectionColor: AppColors.accent
                     selectedTextColor: AppColors.onAccent
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 16
-                    padding: 12
+                    font.pixelSize: AppTheme.bodyLargeSize
+                    padding: AppTheme.spacingM
                     background: null
                     onTextChanged: if (text !== root.answer.typed) root.answer.typed = text
                     Keys.onReturnPressed: event => {

@@ -19,7 +19,7 @@ AppButton {
     Keys.onSpacePressed: root.clicked()
 
     background: Rectangle {
-        radius: 12
+        radius: AppTheme.radiusM
         color: root.inSentence ? Qt.rgba(root.tone.r, root.tone.g, root.tone.b, AppColors.isLight ? 0.12 : 0.16)
              : root.hovered && root.enabled ? AppColors.surfaceHigh : AppColors.glassFill
         border.width: root.visualFocus ? 2 : 1
@@ -33,7 +33,7 @@ AppButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: AppColors.textPrimary
-        font.pixelSize: 16
+        font.pixelSize: AppTheme.bodyLargeSize
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }

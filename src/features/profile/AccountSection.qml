@@ -12,7 +12,7 @@ Column {
     required property ProfileController controller
     property alias firstItem: header.backButton
 
-    spacing: 16
+    spacing: AppTheme.spacingL
 
     SectionHeader {
         id: header
@@ -24,16 +24,16 @@ Column {
     GlassCard {
         width: root.width
         height: card.implicitHeight + 2 * padding
-        padding: 18
+        padding: AppTheme.spacingXl
 
         Column {
             id: card
             width: parent.width
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             RowLayout {
                 width: parent.width
-                spacing: 14
+                spacing: AppTheme.spacingMl
 
                 AppIcon {
                     Layout.preferredWidth: 22
@@ -49,7 +49,7 @@ Column {
                     text: root.controller.email
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                 }
             }
 
@@ -61,7 +61,7 @@ Column {
 
             RowLayout {
                 width: parent.width
-                spacing: 14
+                spacing: AppTheme.spacingMl
 
                 AppIcon {
                     Layout.preferredWidth: 22
@@ -77,16 +77,16 @@ Column {
                     text: root.controller.nameOrDash
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                 }
                 AppButton {
                     id: edit
                     objectName: "editName"
-                    leftPadding: 12
-                    rightPadding: 14
-                    topPadding: 8
-                    bottomPadding: 8
+                    leftPadding: AppTheme.spacingM
+                    rightPadding: AppTheme.spacingMl
+                    topPadding: AppTheme.spacingS
+                    bottomPadding: AppTheme.spacingS
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     text: Texts.t("save")
@@ -95,14 +95,14 @@ Column {
                     Keys.onEnterPressed: edit.clicked()
 
                     background: Rectangle {
-                        radius: 10
+                        radius: AppTheme.radiusSm
                         color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                                        edit.hovered ? 0.18 : 0.12)
                         border.width: edit.visualFocus ? 1.4 : 0
                         border.color: AppColors.accent
                     }
                     contentItem: Row {
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 18
@@ -115,7 +115,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             text: edit.text
                             color: AppColors.accentLight
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                             font.weight: Font.DemiBold
                         }
                     }

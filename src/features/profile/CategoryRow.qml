@@ -14,7 +14,7 @@ AppButton {
     property bool chevron: true
 
     implicitHeight: Math.max(74, contentItem.implicitHeight + topPadding + bottomPadding)
-    padding: 16
+    padding: AppTheme.spacingL
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: root.clicked()
@@ -27,7 +27,7 @@ AppButton {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: AppTheme.radiusL
             visible: root.hovered || root.pressed
             color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
                            root.pressed ? 0.10 : 0.05)
@@ -35,12 +35,12 @@ AppButton {
     }
 
     contentItem: RowLayout {
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         Rectangle {
             Layout.preferredWidth: 42
             Layout.preferredHeight: 42
-            radius: 12
+            radius: AppTheme.radiusM
             color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
 
             AppIcon {
@@ -55,7 +55,7 @@ AppButton {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: AppTheme.spacingXxxs
 
             AppText {
                 Layout.fillWidth: true
@@ -63,7 +63,7 @@ AppButton {
                 text: root.text
                 elide: Text.ElideRight
                 color: root.titleColor
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.DemiBold
             }
             AppText {
@@ -74,7 +74,7 @@ AppButton {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
 

@@ -21,7 +21,7 @@ AppDialog {
 
     Column {
         width: root.width - root.leftPadding - root.rightPadding
-        spacing: 14
+        spacing: AppTheme.spacingMl
 
         AppText {
             width: parent.width
@@ -29,7 +29,7 @@ AppDialog {
             wrapMode: Text.Wrap
             text: Texts.t("deleteAccountConfirm")
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
         AppTextField {
             id: password
@@ -48,7 +48,7 @@ AppDialog {
             wrapMode: Text.Wrap
             text: root.controller.dialogError
             color: AppColors.danger
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
     }
 
@@ -57,13 +57,14 @@ AppDialog {
 
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spacingXxxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 enabled: !root.controller.busy
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
@@ -72,7 +73,9 @@ AppDialog {
             DialogButton {
                 id: remove
                 objectName: "delete"
-                danger: true
+                minimumWidth: 88
+                fill: AppColors.danger
+                textColor: "#ffffff"
                 loading: root.controller.busy
                 text: Texts.t("delete")
                 onClicked: root.controller.deleteAccount(password.text)

@@ -12,7 +12,7 @@ Column {
     required property ProfileController controller
     property alias firstItem: header.backButton
 
-    spacing: 16
+    spacing: AppTheme.spacingL
 
     SectionHeader {
         id: header
@@ -29,14 +29,14 @@ Column {
         property string subtitle
 
         implicitHeight: tileColumn.implicitHeight + topPadding + bottomPadding
-        padding: 14
+        padding: AppTheme.spacingMl
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         Keys.onReturnPressed: tile.clicked()
         Keys.onEnterPressed: tile.clicked()
 
         background: Rectangle {
-            radius: 14
+            radius: AppTheme.radiusMl
             color: tile.active
                    ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
                    : tile.hovered ? AppColors.surfaceHigh : AppColors.glassFill
@@ -48,7 +48,7 @@ Column {
 
         contentItem: Column {
             id: tileColumn
-            spacing: 10
+            spacing: AppTheme.spacingSm
 
             Item {
                 width: parent.width
@@ -59,7 +59,7 @@ Column {
                     anchors.left: parent.left
                     width: 64
                     height: 44
-                    radius: 10
+                    radius: AppTheme.radiusSm
                     color: tile.lightPreview ? "#F6F5F2" : "#0A0A0B"
                     border.width: 1
                     border.color: tile.lightPreview ? "#E0DED7" : "#2A2A30"
@@ -67,7 +67,7 @@ Column {
                     Rectangle {
                         x: 8; y: 8
                         width: 48; height: 28
-                        radius: 6
+                        radius: AppTheme.radiusXs
                         color: tile.lightPreview ? "#FFFFFF" : "#161618"
                         border.width: 1
                         border.color: tile.lightPreview ? "#E0DED7" : "#2A2A30"
@@ -92,7 +92,7 @@ Column {
                     anchors.top: parent.top
                     width: 24
                     height: 24
-                    radius: 12
+                    radius: AppTheme.radiusM
                     visible: tile.active
                     color: AppColors.accent
 
@@ -112,7 +112,7 @@ Column {
                 text: tile.text
                 elide: Text.ElideRight
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.Bold
             }
             AppText {
@@ -121,7 +121,7 @@ Column {
                 text: tile.subtitle
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
 
@@ -133,25 +133,25 @@ Column {
     GlassCard {
         width: root.width
         height: themeColumn.implicitHeight + 2 * padding
-        padding: 18
+        padding: AppTheme.spacingXl
 
         Column {
             id: themeColumn
             width: parent.width
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: Texts.t("themeTitle")
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.Bold
             }
 
             RowLayout {
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 ThemeTile {
                     objectName: "themeDark"
@@ -181,19 +181,19 @@ Column {
     GlassCard {
         width: root.width
         height: languageColumn.implicitHeight + 2 * padding
-        padding: 18
+        padding: AppTheme.spacingXl
 
         Column {
             id: languageColumn
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             AppText {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: Texts.t("language")
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.weight: Font.Bold
             }
 
@@ -207,7 +207,7 @@ Column {
                 valueRole: "code"
                 currentIndex: root.controller.languageIndex
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 onActivated: root.controller.chooseLanguage(languages.currentValue)
 
                 background: Rectangle {
@@ -219,8 +219,8 @@ Column {
                                   ? AppColors.accent : AppColors.glassBorder
                 }
                 contentItem: AppText {
-                    leftPadding: 16
-                    rightPadding: 8
+                    leftPadding: AppTheme.spacingL
+                    rightPadding: AppTheme.spacingS
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignLeft
                     text: languages.displayText
@@ -251,7 +251,7 @@ Column {
                         elide: Text.ElideRight
                         color: option.index === languages.currentIndex ? AppColors.accentLight
                                                                        : AppColors.textPrimary
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                     }
                     background: Rectangle {
                         color: option.highlighted ? AppColors.surfaceHigh : "transparent"
@@ -261,7 +261,7 @@ Column {
                     y: languages.height + 4
                     width: languages.width
                     height: Math.min(contentItem.implicitHeight + 2 * padding, 360)
-                    padding: 6
+                    padding: AppTheme.spacingXs
 
                     contentItem: ListView {
                         clip: true
@@ -271,7 +271,7 @@ Column {
                         ScrollIndicator.vertical: ScrollIndicator {}
                     }
                     background: Rectangle {
-                        radius: 12
+                        radius: AppTheme.radiusM
                         color: AppColors.bgDark
                         border.width: 1
                         border.color: AppColors.glassBorder

@@ -12,7 +12,7 @@ Column {
     required property ProfileController controller
     property alias firstItem: header.backButton
 
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     SectionHeader {
         id: header
@@ -33,8 +33,8 @@ Column {
             Accessible.checked: modelData.selected
             width: root.width
             implicitHeight: 62
-            leftPadding: 18
-            rightPadding: 18
+            leftPadding: AppTheme.spacingXl
+            rightPadding: AppTheme.spacingXl
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             onClicked: root.controller.chooseGoal(modelData.value)
@@ -44,7 +44,7 @@ Column {
             readonly property bool selected: modelData.selected
 
             background: Rectangle {
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: row.selected
                        ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
                        : row.hovered ? AppColors.surfaceHigh : AppColors.glassFill
@@ -58,7 +58,7 @@ Column {
             }
 
             contentItem: RowLayout {
-                spacing: 14
+                spacing: AppTheme.spacingMl
 
                 Rectangle {
                     Layout.preferredWidth: 22
@@ -73,7 +73,7 @@ Column {
                         anchors.centerIn: parent
                         width: 12
                         height: 12
-                        radius: 6
+                        radius: AppTheme.radiusXs
                         color: AppColors.accent
                         scale: row.selected ? 1 : 0
                         Behavior on scale { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
@@ -85,13 +85,13 @@ Column {
                     text: row.modelData.label
                     elide: Text.ElideRight
                     color: AppColors.textPrimary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.weight: Font.DemiBold
                 }
                 AppText {
                     text: row.modelData.points
                     color: row.selected ? AppColors.accentLight : AppColors.textSecondary
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                     font.weight: Font.DemiBold
                     Behavior on color { ColorAnimation { duration: 160 } }
                 }

@@ -13,7 +13,7 @@ Column {
     readonly property alias controller: stats
 
     visible: stats.hasProfile
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     LearningStatsController {
         id: stats
@@ -25,7 +25,7 @@ Column {
     component Heading: AppText {
         horizontalAlignment: Text.AlignLeft
         color: AppColors.textPrimary
-        font.pixelSize: 16
+        font.pixelSize: AppTheme.bodyLargeSize
         font.weight: Font.Bold
     }
 
@@ -46,13 +46,13 @@ Column {
             wrapMode: Text.Wrap
             text: Texts.t("noStatsYet")
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
     }
 
     Column {
         width: root.width
-        spacing: 12
+        spacing: AppTheme.spacingM
         visible: stats.hasAnswers
 
         GlassCard {
@@ -62,7 +62,7 @@ Column {
             Column {
                 id: levelColumn
                 width: parent.width
-                spacing: 10
+                spacing: AppTheme.spacingSm
 
                 Item {
                     width: parent.width
@@ -73,7 +73,7 @@ Column {
                         anchors.left: parent.left
                         text: stats.levelText
                         color: AppColors.textPrimary
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.weight: Font.Bold
                     }
                     AppText {
@@ -81,7 +81,7 @@ Column {
                         anchors.right: parent.right
                         text: stats.xpText
                         color: AppColors.accentLight
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.weight: Font.DemiBold
                     }
                 }
@@ -89,14 +89,14 @@ Column {
                 Rectangle {
                     width: parent.width
                     height: 8
-                    radius: 4
+                    radius: AppTheme.radiusXxs
                     color: AppColors.surfaceHigh
 
                     Rectangle {
                         anchors.left: parent.left
                         width: parent.width * Math.max(0, Math.min(1, stats.levelProgress))
                         height: parent.height
-                        radius: 4
+                        radius: AppTheme.radiusXxs
                         color: AppColors.accent
                         Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
                     }
@@ -108,8 +108,8 @@ Column {
             id: figureGrid
             width: parent.width
             columns: width < 420 ? 2 : 3
-            columnSpacing: 10
-            rowSpacing: 10
+            columnSpacing: AppTheme.spacingSm
+            rowSpacing: AppTheme.spacingSm
 
             Repeater {
                 model: stats.figures
@@ -121,19 +121,19 @@ Column {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: figure.implicitHeight + 2 * padding
-                    padding: 14
+                    padding: AppTheme.spacingMl
 
                     Column {
                         id: figure
                         width: parent.width
-                        spacing: 2
+                        spacing: AppTheme.spacingXxxs
 
                         AppText {
                             width: parent.width
                             horizontalAlignment: Text.AlignLeft
                             text: tile.modelData.value
                             color: AppColors.textPrimary
-                            font.pixelSize: 20
+                            font.pixelSize: AppTheme.pageTitleSize
                             font.weight: Font.ExtraBold
                         }
                         AppText {
@@ -142,7 +142,7 @@ Column {
                             text: tile.modelData.label
                             elide: Text.ElideRight
                             color: AppColors.textSecondary
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                         }
                     }
                 }
@@ -156,14 +156,14 @@ Column {
             Column {
                 id: weekColumn
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 AppText {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: Texts.t("last7Days")
                     color: AppColors.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     font.weight: Font.DemiBold
                 }
 
@@ -180,7 +180,7 @@ Column {
                             required property var modelData
                             required property int index
                             width: bars.slot
-                            spacing: 4
+                            spacing: AppTheme.spacingXxs
 
                             Item {
                                 width: parent.width
@@ -193,7 +193,7 @@ Column {
                                     visible: day.modelData.xp > 0
                                     text: day.modelData.xp
                                     color: AppColors.textSecondary
-                                    font.pixelSize: 11
+                                    font.pixelSize: AppTheme.captionSmallSize
                                 }
                                 Rectangle {
                                     id: bar
@@ -202,7 +202,7 @@ Column {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     width: Math.min(28, parent.width - 10)
                                     height: day.modelData.height * grown
-                                    radius: 6
+                                    radius: AppTheme.radiusXs
                                     color: AppColors.accent
                                     opacity: day.modelData.reachedGoal ? 1 : 0.35
 
@@ -218,7 +218,7 @@ Column {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: day.modelData.weekday
                                 color: AppColors.textMuted
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.captionSize
                             }
                         }
                     }
@@ -234,7 +234,7 @@ Column {
         Flow {
             id: badgeFlow
             width: parent.width
-            spacing: 10
+            spacing: AppTheme.spacingSm
             readonly property int perRow: width < 420 ? 3 : 4
             readonly property real tileWidth: (width - (perRow - 1) * spacing) / perRow
 
@@ -247,7 +247,7 @@ Column {
                     objectName: "badge-" + modelData.id
                     width: badgeFlow.tileWidth
                     height: 92 // room for a title of two lines, so that the rows line up
-                    radius: 14
+                    radius: AppTheme.radiusMl
                     color: modelData.earned
                            ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
                            : AppColors.glassFill
@@ -260,7 +260,7 @@ Column {
                         id: badgeColumn
                         anchors.centerIn: parent
                         width: parent.width - 16
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
 
                         AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -278,7 +278,7 @@ Column {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             color: badge.modelData.earned ? AppColors.textPrimary : AppColors.textMuted
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.captionSize
                             font.weight: Font.DemiBold
                         }
                     }
@@ -294,10 +294,10 @@ Column {
                             text: badge.modelData.description
                             wrapMode: Text.Wrap
                             color: AppColors.textPrimary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                         }
                         background: Rectangle {
-                            radius: 8
+                            radius: AppTheme.radiusS
                             color: AppColors.bgDark
                             border.width: 1
                             border.color: AppColors.glassBorder

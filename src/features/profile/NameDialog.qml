@@ -22,7 +22,7 @@ AppDialog {
 
     Column {
         width: root.width - root.leftPadding - root.rightPadding
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         AppTextField {
             id: field
@@ -40,13 +40,14 @@ AppDialog {
 
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spacingXxxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()
                 KeyNavigation.tab: save

@@ -24,7 +24,7 @@ AppDialog {
 
     Column {
         width: root.width - root.leftPadding - root.rightPadding
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         AppTextField {
             id: current
@@ -52,7 +52,7 @@ AppDialog {
             wrapMode: Text.Wrap
             text: root.controller.dialogError
             color: AppColors.danger
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
     }
 
@@ -61,13 +61,14 @@ AppDialog {
 
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spacingXxxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             DialogButton {
                 id: cancel
                 objectName: "cancel"
+                minimumWidth: 88
                 enabled: !root.controller.busy
                 text: Texts.t("cancel")
                 onClicked: root.controller.closeDialog()

@@ -97,14 +97,14 @@ FocusScope {
                 id: list
                 objectName: "categoryList"
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
                 opacity: controller.section === ProfileController.List ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
 
                 RowLayout {
                     width: parent.width
-                    spacing: 8
+                    spacing: AppTheme.spacingS
 
                     IconButton {
                         id: back
@@ -124,7 +124,7 @@ FocusScope {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         text: Texts.t("settings")
-                        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 26,
+                        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.headlineSize,
                                         weight: Font.ExtraBold, letterSpacing: -0.5 })
                     }
                 }
@@ -133,11 +133,11 @@ FocusScope {
                     objectName: "headerCard"
                     width: parent.width
                     height: 52 + 2 * padding
-                    padding: 18
+                    padding: AppTheme.spacingXl
 
                     RowLayout {
                         anchors.fill: parent
-                        spacing: 14
+                        spacing: AppTheme.spacingMl
 
                         Item {
                             Layout.preferredWidth: 52
@@ -169,7 +169,7 @@ FocusScope {
 
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: AppTheme.spacingXxxs
 
                             AppText {
                                 objectName: "headerName"
@@ -179,7 +179,7 @@ FocusScope {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: AppColors.textPrimary
-                                font.pixelSize: 16
+                                font.pixelSize: AppTheme.bodyLargeSize
                                 font.weight: Font.Bold
                             }
                             AppText {
@@ -189,7 +189,7 @@ FocusScope {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: AppColors.textSecondary
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.labelSize
                             }
                         }
                     }

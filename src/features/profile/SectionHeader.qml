@@ -12,17 +12,17 @@ Column {
 
     signal backRequested
 
-    spacing: 4
+    spacing: AppTheme.spacingXxs
 
     AppButton {
         id: back
         objectName: "sectionBack"
         Accessible.name: Texts.t("settings")
         anchors.left: parent.left // at the start of the line, also right to left
-        leftPadding: 6
-        rightPadding: 12
-        topPadding: 8
-        bottomPadding: 8
+        leftPadding: AppTheme.spacingXs
+        rightPadding: AppTheme.spacingM
+        topPadding: AppTheme.spacingS
+        bottomPadding: AppTheme.spacingS
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
         onClicked: root.backRequested()
@@ -30,13 +30,13 @@ Column {
         Keys.onEnterPressed: root.backRequested()
 
         background: Rectangle {
-            radius: 10
+            radius: AppTheme.radiusSm
             color: back.hovered ? AppColors.surfaceHigh : "transparent"
             border.width: back.visualFocus ? 1.4 : 0
             border.color: AppColors.accent
         }
         contentItem: Row {
-            spacing: 6
+            spacing: AppTheme.spacingXs
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
@@ -50,7 +50,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Texts.t("settings")
                 color: AppColors.accentLight
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 font.weight: Font.DemiBold
             }
         }
@@ -63,7 +63,7 @@ Column {
         width: root.width
         horizontalAlignment: Text.AlignLeft
         text: root.title
-        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 22, weight: Font.ExtraBold,
+        font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.titleLargeSize, weight: Font.ExtraBold,
                         letterSpacing: -0.4 })
     }
 }

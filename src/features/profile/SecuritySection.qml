@@ -11,7 +11,7 @@ Column {
     required property ProfileController controller
     property alias firstItem: header.backButton
 
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     SectionHeader {
         id: header

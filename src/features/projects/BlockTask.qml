@@ -26,7 +26,7 @@ Item {
             x: (flick.width - width) / 2
             y: 18
             width: Math.min(flick.width - 40, Responsive.contentMaxWidth(root.width))
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             IconButton {
                 objectName: "back"
@@ -39,7 +39,7 @@ Item {
             }
             Rectangle {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spacingM
                 implicitWidth: 88
                 implicitHeight: 88
                 radius: 26
@@ -58,7 +58,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.task.title
-                font.pixelSize: 24
+                font.pixelSize: AppTheme.headlineSmallSize
                 font.weight: Font.ExtraBold
             }
             AppText {
@@ -69,12 +69,12 @@ Item {
                 text: root.task.goal
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
             }
             OutlinedButton {
                 objectName: "markDone"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spacingM
                 text: Texts.t("markAsDone")
                 onClicked: root.task.markDone()
             }

@@ -43,7 +43,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, centerRow.implicitWidth + 36)
                 implicitHeight: centerRow.implicitHeight + 28
-                radius: 16
+                radius: AppTheme.radiusL
                 color: AppColors.iconTile
                 border.width: 1.5
                 border.color: AppColors.accent
@@ -53,7 +53,7 @@ Item {
                     id: centerRow
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, parent.width - 36)
-                    spacing: 10
+                    spacing: AppTheme.spacingSm
                     AppIcon {
                         size: 22
                         source: "qrc:/icons/tree.svg"
@@ -64,7 +64,7 @@ Item {
                         text: row.label
                         wrapMode: Text.Wrap
                         color: AppColors.textPrimary
-                        font.pixelSize: 17
+                        font.pixelSize: AppTheme.titleSmallSize
                         font.bold: true
                     }
                 }
@@ -76,7 +76,7 @@ Item {
         id: group
         RowLayout {
             implicitHeight: 44
-            spacing: 10
+            spacing: AppTheme.spacingSm
             Accessible.role: Accessible.Heading
             Accessible.name: row.label + " " + row.counts
             AppIcon {
@@ -89,13 +89,13 @@ Item {
                 text: row.label
                 elide: Text.ElideRight
                 color: AppColors.textPrimary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.bold: true
             }
             AppText {
                 text: row.counts
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 font.bold: true
             }
         }
@@ -127,7 +127,7 @@ Item {
                 y: 4
                 width: parent.width - (row.indented ? 14 : 0)
                 implicitHeight: nodeRow.implicitHeight + 24
-                radius: 14
+                radius: AppTheme.radiusMl
                 opacity: row.isLocked ? 0.55 : 1
                 color: hover.hovered && row.canOpen ? AppColors.surfaceHigh : AppColors.glassFill
                 border.width: row.isCurrent || card.activeFocus ? 2 : 1
@@ -157,8 +157,8 @@ Item {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 14
-                    spacing: 12
+                    anchors.margins: AppTheme.spacingMl
+                    spacing: AppTheme.spacingM
 
                     Rectangle {
                         Layout.alignment: Qt.AlignTop
@@ -179,7 +179,7 @@ Item {
                             visible: !row.done && !row.isLocked
                             text: row.badge
                             color: row.isCurrent ? AppColors.onAccent : AppColors.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                             font.bold: true
                         }
                     }
@@ -191,7 +191,7 @@ Item {
                             text: row.title
                             wrapMode: Text.Wrap
                             color: AppColors.textPrimary
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.subtitleSize
                             font.bold: true
                         }
                         AppText {
@@ -200,11 +200,11 @@ Item {
                             text: row.goal
                             wrapMode: Text.Wrap
                             color: AppColors.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                         }
                         RowLayout {
                             visible: row.vocabLabel.length > 0
-                            spacing: 6
+                            spacing: AppTheme.spacingXs
                             AppIcon {
                                 size: 14
                                 source: "qrc:/icons/cards.svg"
@@ -213,7 +213,7 @@ Item {
                             AppText {
                                 text: row.vocabLabel
                                 color: AppColors.accent
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.captionSize
                             }
                         }
                     }

@@ -15,7 +15,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: centerText.implicitHeight + 28
-        radius: 16
+        radius: AppTheme.radiusL
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0.0; color: AppColors.accent }
@@ -29,7 +29,7 @@ ColumnLayout {
             text: root.center
             wrapMode: Text.Wrap
             color: AppColors.onAccent
-            font.pixelSize: 17
+            font.pixelSize: AppTheme.titleSmallSize
             font.bold: true
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -48,9 +48,9 @@ ColumnLayout {
             required property var modelData
             required property int index
             Layout.fillWidth: true
-            Layout.bottomMargin: 10
+            Layout.bottomMargin: AppTheme.spacingSm
             implicitHeight: branchColumn.implicitHeight + 24
-            radius: 14
+            radius: AppTheme.radiusMl
             color: AppColors.glassFill
             border.width: 1
             border.color: AppColors.glassBorder
@@ -60,10 +60,10 @@ ColumnLayout {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.margins: 12
-                spacing: 6
+                anchors.margins: AppTheme.spacingM
+                spacing: AppTheme.spacingXs
                 RowLayout {
-                    spacing: 8
+                    spacing: AppTheme.spacingS
                     Rectangle {
                         implicitWidth: 10
                         implicitHeight: 10
@@ -76,7 +76,7 @@ ColumnLayout {
                         text: modelData.title || ""
                         wrapMode: Text.Wrap
                         color: AppColors.textPrimary
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.bold: true
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
@@ -87,7 +87,7 @@ ColumnLayout {
                     delegate: RowLayout {
                         required property var modelData
                         Layout.fillWidth: true
-                        spacing: 6
+                        spacing: AppTheme.spacingXs
                         AppIcon {
                             Layout.alignment: Qt.AlignTop
                             size: 14
@@ -100,7 +100,7 @@ ColumnLayout {
                             text: modelData
                             wrapMode: Text.Wrap
                             color: AppColors.textSecondary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                         }
                     }
                 }

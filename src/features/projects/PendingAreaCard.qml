@@ -15,17 +15,17 @@ GlassCard {
 
     signal build
 
-    padding: 18
+    padding: AppTheme.spacingXl
     implicitHeight: column.implicitHeight + 2 * padding
 
     ColumnLayout {
         id: column
         width: card.width - 2 * card.padding
-        spacing: 10
+        spacing: AppTheme.spacingSm
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: AppTheme.spacingSm
             AppIcon {
                 size: 22
                 source: "qrc:/icons/hourglass.svg"
@@ -34,7 +34,7 @@ GlassCard {
             Heading {
                 Layout.fillWidth: true
                 text: Texts.t("pendingAreaTitle")
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
                 font.bold: true
             }
             Spinner {
@@ -49,7 +49,7 @@ GlassCard {
                 visible: card.moreText.length > 0
                 text: card.moreText
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
         }
         AppText {
@@ -58,7 +58,7 @@ GlassCard {
             text: card.bodyText
             wrapMode: Text.Wrap
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
         GlowButton {
             objectName: "buildPending"

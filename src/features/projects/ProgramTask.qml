@@ -26,7 +26,7 @@ Item {
             x: (flick.width - width) / 2
             y: 18
             width: Math.min(flick.width - 40, Responsive.contentMaxWidth(root.width))
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             IconButton {
                 objectName: "back"
@@ -40,7 +40,7 @@ Item {
 
             Rectangle {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spacingM
                 implicitWidth: 88
                 implicitHeight: 88
                 radius: 26
@@ -60,7 +60,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.task.title
-                font.pixelSize: 24
+                font.pixelSize: AppTheme.headlineSmallSize
                 font.weight: Font.ExtraBold
             }
             AppText {
@@ -70,7 +70,7 @@ Item {
                 text: root.task.goal
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
             }
 
             Rectangle {
@@ -78,7 +78,7 @@ Item {
                 Layout.fillWidth: true
                 visible: root.task.isBuild && root.task.check.length > 0
                 implicitHeight: checkRow.implicitHeight + 28
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
                 border.width: 1
                 border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.4)
@@ -87,8 +87,8 @@ Item {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 14
-                    spacing: 12
+                    anchors.margins: AppTheme.spacingMl
+                    spacing: AppTheme.spacingM
                     AppIcon {
                         Layout.alignment: Qt.AlignTop
                         size: 20
@@ -97,12 +97,12 @@ Item {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: AppTheme.spacingXxxs
                         AppText {
                             Layout.fillWidth: true
                             text: Texts.t("doneWhenLabel")
                             color: AppColors.accent
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                             font.bold: true
                         }
                         AppText {
@@ -110,7 +110,7 @@ Item {
                             text: root.task.check
                             wrapMode: Text.Wrap
                             color: AppColors.textPrimary
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.bodySize
                         }
                     }
                 }
@@ -122,13 +122,13 @@ Item {
                 text: Texts.t(root.task.isBuild ? "liveGuideBuildIntro" : "liveGuideLearnIntro")
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
 
             GlowButton {
                 objectName: "begin"
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 // The live guide joins the app later; until then the block is done by hand.
                 visible: root.task.guidePage.length > 0
                 text: Texts.t("begin")

@@ -21,7 +21,7 @@ GlassCard {
     signal deleteAsked
 
     interactive: true
-    padding: 16
+    padding: AppTheme.spacingL
     implicitHeight: content.implicitHeight + 2 * padding
     onTapped: card.opened()
 
@@ -37,11 +37,11 @@ GlassCard {
     ColumnLayout {
         id: content
         width: card.width - 2 * card.padding
-        spacing: 12
+        spacing: AppTheme.spacingM
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: AppTheme.spacingM
 
             Rectangle {
                 implicitWidth: 44
@@ -59,7 +59,7 @@ GlassCard {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: AppTheme.spacingXxxs
                 AppText {
                     objectName: "cardTitle"
                     Layout.fillWidth: true
@@ -67,7 +67,7 @@ GlassCard {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: AppColors.textPrimary
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.bodyLargeSize
                     font.bold: true
                 }
                 AppText {
@@ -76,7 +76,7 @@ GlassCard {
                     text: card.kindLabel
                     elide: Text.ElideRight
                     color: card.highlighted ? AppColors.accent : AppColors.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.labelSize
                     font.bold: card.highlighted
                 }
             }
@@ -91,7 +91,7 @@ GlassCard {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: AppTheme.spacingSm
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 6
@@ -111,7 +111,7 @@ GlassCard {
             AppText {
                 text: card.percent
                 color: AppColors.textSecondary
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.captionSize
                 font.bold: true
             }
         }
@@ -122,7 +122,7 @@ GlassCard {
             text: card.lastMock
             wrapMode: Text.Wrap
             color: AppColors.textSecondary
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.labelSize
         }
     }
 }

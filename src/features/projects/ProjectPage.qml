@@ -50,12 +50,12 @@ FocusScope {
         header: ColumnLayout {
             x: list.inset
             width: list.contentColumn
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 18
-                spacing: 8
+                Layout.topMargin: AppTheme.spacingXl
+                spacing: AppTheme.spacingS
                 IconButton {
                     objectName: "back"
                     focus: true
@@ -72,7 +72,7 @@ FocusScope {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     wrapMode: Text.NoWrap
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.pageTitleSize
                     font.weight: Font.ExtraBold
                 }
                 IconButton {
@@ -87,8 +87,8 @@ FocusScope {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.bottomMargin: 10
-                spacing: 8
+                Layout.bottomMargin: AppTheme.spacingSm
+                spacing: AppTheme.spacingS
                 RowLayout {
                     Layout.fillWidth: true
                     AppText {
@@ -96,13 +96,13 @@ FocusScope {
                         Layout.fillWidth: true
                         text: controller.progressText
                         color: AppColors.textSecondary
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.bold: true
                     }
                     AppText {
                         text: controller.percentText
                         color: AppColors.accent
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                         font.bold: true
                     }
                 }
@@ -133,7 +133,7 @@ FocusScope {
         footer: ColumnLayout {
             x: list.inset
             width: list.contentColumn
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             Item { implicitHeight: 4 }
 
@@ -152,7 +152,7 @@ FocusScope {
             GlowButton {
                 objectName: "bottomButton"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 24
+                Layout.bottomMargin: AppTheme.spacingXxxl
                 visible: controller.found
                 text: controller.bottomText
                 iconSource: controller.complete ? "qrc:/icons/trophy.svg" : "qrc:/icons/play.svg"

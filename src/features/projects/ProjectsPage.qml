@@ -56,15 +56,15 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 18
             width: Math.min(flick.width - 40, Responsive.contentMaxWidth(root.windowWidth))
-            spacing: 14
+            spacing: AppTheme.spacingMl
 
             Heading {
                 objectName: "greeting"
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spacingS
                 text: controller.greeting
                 wrapMode: Text.Wrap
-                font.pixelSize: 28
+                font.pixelSize: AppTheme.headlineMediumSize
                 font.weight: Font.ExtraBold
             }
             AppText {
@@ -73,14 +73,14 @@ FocusScope {
                 text: Texts.t("whatDoYouWantToLearn")
                 wrapMode: Text.Wrap
                 color: AppColors.textSecondary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
             }
 
             PromptComposer {
                 id: composer
                 objectName: "composer"
                 Layout.fillWidth: true
-                Layout.topMargin: 4
+                Layout.topMargin: AppTheme.spacingXxs
                 focus: true
                 text: controller.requestText
                 images: controller.images
@@ -97,11 +97,11 @@ FocusScope {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 12
-                spacing: 8
+                Layout.topMargin: AppTheme.spacingM
+                spacing: AppTheme.spacingS
                 Heading {
                     text: Texts.t("continueLabel")
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.pageTitleSize
                     font.bold: true
                 }
                 Rectangle {
@@ -115,7 +115,7 @@ FocusScope {
                         anchors.centerIn: parent
                         text: controller.projectCount
                         color: AppColors.accent
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.captionSize
                         font.bold: true
                     }
                 }
@@ -125,7 +125,7 @@ FocusScope {
             Spinner {
                 objectName: "loading"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spacingM
                 width: 28
                 height: 28
                 visible: !controller.loaded
@@ -146,12 +146,12 @@ FocusScope {
                 objectName: "emptyCard"
                 Layout.fillWidth: true
                 visible: controller.loaded && !controller.loadFailed && controller.projectCount === 0
-                padding: 24
+                padding: AppTheme.spacingXxxl
                 implicitHeight: emptyColumn.implicitHeight + 48
                 ColumnLayout {
                     id: emptyColumn
                     width: parent.width
-                    spacing: 8
+                    spacing: AppTheme.spacingS
                     AppIcon {
                         Layout.alignment: Qt.AlignHCenter
                         size: 30
@@ -164,7 +164,7 @@ FocusScope {
                         text: Texts.t("noProjects")
                         wrapMode: Text.Wrap
                         color: AppColors.textPrimary
-                        font.pixelSize: 16
+                        font.pixelSize: AppTheme.bodyLargeSize
                         font.bold: true
                     }
                     AppText {
@@ -173,7 +173,7 @@ FocusScope {
                         text: Texts.t("noProjectsSub")
                         wrapMode: Text.Wrap
                         color: AppColors.textSecondary
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                     }
                 }
             }
@@ -210,16 +210,16 @@ FocusScope {
             wrapMode: Text.Wrap
             text: controller.pendingDeleteText
             color: AppColors.textSecondary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
         }
 
         footer: Item {
             implicitHeight: 78
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 24
+                anchors.rightMargin: AppTheme.spacingXxxl
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 DialogButton {
                     id: cancelButton

@@ -25,7 +25,7 @@ Rectangle {
     function focusInput() { input.forceActiveFocus() }
 
     implicitHeight: column.implicitHeight + 20
-    radius: 18
+    radius: AppTheme.radiusXl
     color: AppColors.glassFill
     border.width: input.activeFocus ? AppTheme.fieldFocusBorder : 1
     border.color: input.activeFocus ? AppColors.accent : AppColors.glassBorder
@@ -43,8 +43,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 10
-        spacing: 6
+        anchors.margins: AppTheme.spacingSm
+        spacing: AppTheme.spacingXs
 
         ListView {
             id: thumbs
@@ -53,7 +53,7 @@ Rectangle {
             Layout.preferredHeight: 76
             visible: box.images && box.images.count > 0
             orientation: ListView.Horizontal
-            spacing: 8
+            spacing: AppTheme.spacingS
             clip: true
             model: box.images ? box.images.model : null
             delegate: Item {
@@ -64,7 +64,7 @@ Rectangle {
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 12
+                    radius: AppTheme.radiusM
                     color: AppColors.surfaceHigh
                     clip: true
                     Image {
@@ -80,7 +80,7 @@ Rectangle {
                     objectName: "removeImage"
                     anchors.top: parent.top
                     anchors.right: parent.right
-                    anchors.margins: 2
+                    anchors.margins: AppTheme.spacingXxxs
                     width: 26
                     height: 26
                     iconSize: 14
@@ -118,11 +118,11 @@ Rectangle {
                 selectionColor: AppColors.accent
                 selectedTextColor: AppColors.onAccent
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
-                leftPadding: 6
-                rightPadding: 6
-                topPadding: 8
-                bottomPadding: 8
+                font.pixelSize: AppTheme.subtitleSize
+                leftPadding: AppTheme.spacingXs
+                rightPadding: AppTheme.spacingXs
+                topPadding: AppTheme.spacingS
+                bottomPadding: AppTheme.spacingS
                 background: null
                 onTextChanged: if (text !== box.text) box.textEdited(text)
 
@@ -135,7 +135,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             Item {
                 implicitWidth: 40
@@ -167,7 +167,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -34,18 +34,18 @@ FocusScope {
         readonly property real contentColumn: Math.min(width - 40, Responsive.contentMaxWidth(root.windowWidth))
         readonly property real inset: (width - contentColumn) / 2
         bottomMargin: 24
-        spacing: 8
+        spacing: AppTheme.spacingS
         model: controller.vocab
 
         header: ColumnLayout {
             x: list.inset
             width: list.contentColumn
-            spacing: 12
+            spacing: AppTheme.spacingM
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 18
-                Layout.bottomMargin: 8
-                spacing: 8
+                Layout.topMargin: AppTheme.spacingXl
+                Layout.bottomMargin: AppTheme.spacingS
+                spacing: AppTheme.spacingS
                 IconButton {
                     objectName: "back"
                     focus: true
@@ -58,14 +58,14 @@ FocusScope {
                 Heading {
                     Layout.fillWidth: true
                     text: Texts.t("vocabList")
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.pageTitleSize
                     font.weight: Font.ExtraBold
                 }
                 AppText {
                     objectName: "count"
                     text: controller.vocab.count
                     color: AppColors.textSecondary
-                    font.pixelSize: 15
+                    font.pixelSize: AppTheme.subtitleSize
                     font.bold: true
                 }
             }
@@ -85,7 +85,7 @@ FocusScope {
             x: list.inset
             width: list.contentColumn
             implicitHeight: wordRow.implicitHeight + 24
-            radius: 14
+            radius: AppTheme.radiusMl
             color: AppColors.glassFill
             border.width: 1
             border.color: AppColors.glassBorder
@@ -98,17 +98,17 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.margins: 14
-                spacing: 12
+                anchors.margins: AppTheme.spacingMl
+                spacing: AppTheme.spacingM
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: AppTheme.spacingXxxs
                     AppText {
                         Layout.fillWidth: true
                         text: term
                         wrapMode: Text.Wrap
                         color: AppColors.textPrimary
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.subtitleSize
                         font.bold: true
                     }
                     AppText {
@@ -117,7 +117,7 @@ FocusScope {
                         text: example
                         wrapMode: Text.Wrap
                         color: AppColors.textSecondary
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.labelSize
                         font.italic: true
                     }
                 }
@@ -127,7 +127,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignRight
                     color: AppColors.accent
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                     font.bold: true
                 }
             }

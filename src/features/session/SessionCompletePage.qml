@@ -29,11 +29,11 @@ FocusScope {
         default property alias extra: slot.data
         glow: highlighted
         height: 112
-        padding: 14
+        padding: AppTheme.spacingMl
 
         Column {
             width: parent.width
-            spacing: 8
+            spacing: AppTheme.spacingS
 
             AppText {
                 width: parent.width
@@ -41,7 +41,7 @@ FocusScope {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.labelSize
             }
             Item {
                 id: slot
@@ -54,7 +54,7 @@ FocusScope {
     component Figure: AppText {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         color: AppColors.textPrimary
-        font.pixelSize: 28
+        font.pixelSize: AppTheme.headlineMediumSize
         font.weight: Font.ExtraBold
     }
 
@@ -65,7 +65,7 @@ FocusScope {
         property color tint: AppColors.accent
         width: parent ? parent.width : 0
         height: bannerText.implicitHeight + 24
-        radius: 12
+        radius: AppTheme.radiusM
         color: Qt.rgba(tint.r, tint.g, tint.b, AppColors.isLight ? 0.12 : 0.16)
         border.width: 1
         border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.45)
@@ -73,7 +73,7 @@ FocusScope {
         AppIcon {
             id: bannerIcon
             anchors.left: parent.left
-            anchors.leftMargin: 14
+            anchors.leftMargin: AppTheme.spacingMl
             anchors.verticalCenter: parent.verticalCenter
             sourceSize: Qt.size(20, 20)
             source: banner.iconSource
@@ -82,15 +82,15 @@ FocusScope {
         AppText {
             id: bannerText
             anchors.left: bannerIcon.right
-            anchors.leftMargin: 10
+            anchors.leftMargin: AppTheme.spacingSm
             anchors.right: parent.right
-            anchors.rightMargin: 14
+            anchors.rightMargin: AppTheme.spacingMl
             anchors.verticalCenter: parent.verticalCenter
             text: banner.text
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             color: AppColors.textPrimary
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.bodySize
             font.bold: true
         }
     }
@@ -117,7 +117,7 @@ FocusScope {
             width: Math.min(520, flick.width - 40)
             anchors.horizontalCenter: parent.horizontalCenter
             y: 32
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             Item {
                 width: parent.width
@@ -169,12 +169,12 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 text: root.controller.score
                 color: AppColors.textSecondary
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.bodyLargeSize
             }
 
             Row {
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 Tile {
                     objectName: "xpTile"
@@ -225,7 +225,7 @@ FocusScope {
                             anchors.centerIn: parent
                             text: root.controller.accuracyText
                             color: AppColors.textPrimary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                             font.bold: true
                         }
                     }
@@ -234,7 +234,7 @@ FocusScope {
 
             Row {
                 width: parent.width
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 Tile {
                     objectName: "streakTile"
@@ -246,7 +246,7 @@ FocusScope {
                     Row {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: AppTheme.spacingS
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             sourceSize: Qt.size(28, 28)
@@ -267,7 +267,7 @@ FocusScope {
                     Row {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
+                        spacing: AppTheme.spacingS
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             sourceSize: Qt.size(28, 28)
@@ -306,7 +306,7 @@ FocusScope {
                 objectName: "badgesHeading"
                 width: parent.width
                 visible: root.controller.badges.length > 0
-                topPadding: 6
+                topPadding: AppTheme.spacingXs
                 text: Texts.t("newBadges")
                 horizontalAlignment: Text.AlignLeft
                 color: AppColors.textPrimary
@@ -318,14 +318,14 @@ FocusScope {
                     required property var modelData
                     width: column.width
                     height: badgeText.implicitHeight + 2 * padding
-                    padding: 14
+                    padding: AppTheme.spacingMl
                     glow: true
 
                     Rectangle {
                         id: badgeIcon
                         width: 44
                         height: 44
-                        radius: 12
+                        radius: AppTheme.radiusM
                         color: AppColors.iconTile
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
@@ -340,7 +340,7 @@ FocusScope {
                     Column {
                         id: badgeText
                         anchors.left: badgeIcon.right
-                        anchors.leftMargin: 14
+                        anchors.leftMargin: AppTheme.spacingMl
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 3
@@ -351,7 +351,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
                             color: AppColors.textPrimary
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.subtitleSize
                             font.bold: true
                         }
                         AppText {
@@ -360,7 +360,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignLeft
                             color: AppColors.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                         }
                     }
                 }
@@ -373,7 +373,7 @@ FocusScope {
                 text: root.controller.xpToGoal
                 horizontalAlignment: Text.AlignHCenter
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
             }
         }
     }
@@ -384,8 +384,8 @@ FocusScope {
         width: Math.min(520, root.width - 40)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 20
-        spacing: 8
+        anchors.bottomMargin: AppTheme.spacingXxl
+        spacing: AppTheme.spacingS
 
         GlowButton {
             objectName: "continue"
@@ -400,8 +400,8 @@ FocusScope {
             objectName: "again"
             anchors.horizontalCenter: parent.horizontalCenter
             height: 44
-            leftPadding: 20
-            rightPadding: 20
+            leftPadding: AppTheme.spacingXxl
+            rightPadding: AppTheme.spacingXxl
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             text: Texts.t("again")
@@ -409,7 +409,7 @@ FocusScope {
             Keys.onReturnPressed: root.close(true)
             Keys.onSpacePressed: root.close(true)
             background: Rectangle {
-                radius: 12
+                radius: AppTheme.radiusM
                 color: againButton.hovered ? AppColors.surfaceHigh : "transparent"
                 border.width: againButton.visualFocus ? 1.4 : 0
                 border.color: AppColors.accent
@@ -419,7 +419,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: AppColors.accentLight
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.subtitleSize
                 font.bold: true
             }
             HoverHandler {

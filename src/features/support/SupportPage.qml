@@ -47,11 +47,11 @@ FocusScope {
             x: (flick.width - width) / 2
             y: 24
             width: Math.min(Responsive.contentMaxWidth(root.width), flick.width - 40)
-            spacing: 16
+            spacing: AppTheme.spacingL
 
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: AppTheme.spacingS
 
                 IconButton {
                     id: back
@@ -70,7 +70,7 @@ FocusScope {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: Texts.t("support")
-                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: 20,
+                    font: Qt.font({ family: AppTheme.fontFamily, pixelSize: AppTheme.pageTitleSize,
                                     weight: Font.ExtraBold, letterSpacing: -0.3 })
                 }
             }
@@ -81,7 +81,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 text: Texts.t("supportIntro")
                 color: AppColors.textSecondary
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.bodySize
                 lineHeight: 1.3
             }
 
@@ -90,7 +90,7 @@ FocusScope {
                 width: parent.width
                 height: resultRow.implicitHeight + 32
                 visible: controller.hasResult
-                radius: 16
+                radius: AppTheme.radiusL
                 color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
                 border.width: 1
                 border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.40)
@@ -100,8 +100,8 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.top: parent.top
-                    anchors.margins: 16
-                    spacing: 12
+                    anchors.margins: AppTheme.spacingL
+                    spacing: AppTheme.spacingM
 
                     AppIcon {
                         objectName: "resultIcon"
@@ -124,7 +124,7 @@ FocusScope {
                         selectionColor: AppColors.accent
                         selectedTextColor: AppColors.onAccent
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: AppTheme.bodySize
                     }
                 }
             }
@@ -132,12 +132,12 @@ FocusScope {
             GlassCard {
                 width: parent.width
                 height: form.implicitHeight + 2 * padding
-                padding: 18
+                padding: AppTheme.spacingXl
 
                 Column {
                     id: form
                     width: parent.width
-                    spacing: 14
+                    spacing: AppTheme.spacingMl
 
                     ScrollView {
                         id: messageScroll
@@ -166,7 +166,7 @@ FocusScope {
                             selectionColor: AppColors.accent
                             selectedTextColor: AppColors.onAccent
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: AppTheme.subtitleSize
                             padding: AppTheme.fieldPadding
                             KeyNavigation.priority: KeyNavigation.BeforeItem
                             KeyNavigation.tab: email
@@ -201,14 +201,14 @@ FocusScope {
 
                     RowLayout {
                         width: parent.width
-                        spacing: 10
+                        spacing: AppTheme.spacingSm
 
                         AppButton {
                             id: photo
                             objectName: "photo"
                             implicitHeight: 44
-                            leftPadding: 14
-                            rightPadding: 16
+                            leftPadding: AppTheme.spacingMl
+                            rightPadding: AppTheme.spacingL
                             hoverEnabled: true
                             focusPolicy: Qt.StrongFocus
                             text: controller.photoLabel
@@ -219,13 +219,13 @@ FocusScope {
                             KeyNavigation.backtab: email
 
                             background: Rectangle {
-                                radius: 12
+                                radius: AppTheme.radiusM
                                 color: photo.hovered ? AppColors.surfaceHigh : "transparent"
                                 border.width: photo.visualFocus ? 2 : 1.4
                                 border.color: photo.visualFocus ? AppColors.textPrimary : AppColors.glassBorder
                             }
                             contentItem: Row {
-                                spacing: 8
+                                spacing: AppTheme.spacingS
                                 AppIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 20
@@ -238,7 +238,7 @@ FocusScope {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: photo.text
                                     color: AppColors.textPrimary
-                                    font.pixelSize: 14
+                                    font.pixelSize: AppTheme.bodySize
                                     font.weight: Font.DemiBold
                                 }
                             }
@@ -256,7 +256,7 @@ FocusScope {
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                             color: AppColors.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.labelSize
                         }
 
                         IconButton {
@@ -302,7 +302,7 @@ FocusScope {
                 width: parent.width
                 height: errorText.implicitHeight + 28
                 visible: controller.error.length > 0
-                radius: 14
+                radius: AppTheme.radiusMl
                 color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.10)
                 border.width: 1
                 border.color: Qt.rgba(AppColors.danger.r, AppColors.danger.g, AppColors.danger.b, 0.40)
@@ -312,12 +312,12 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 14
+                    anchors.margins: AppTheme.spacingMl
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     text: controller.error
                     color: AppColors.danger
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.bodySize
                 }
             }
         }

@@ -42,7 +42,7 @@ FocusScope {
             ColumnLayout {
                 id: column
                 width: flick.width
-                spacing: 16
+                spacing: AppTheme.spacingL
 
                 GlassCard {
                     Layout.fillWidth: true
@@ -53,7 +53,7 @@ FocusScope {
                     Column {
                         id: inputColumn
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
 
                         Rectangle {
                             width: parent.width
@@ -83,8 +83,8 @@ FocusScope {
                                     selectionColor: AppColors.accent
                                     selectedTextColor: AppColors.onAccent
                                     font.family: AppTheme.fontFamily
-                                    font.pixelSize: 15
-                                    padding: 12
+                                    font.pixelSize: AppTheme.subtitleSize
+                                    padding: AppTheme.spacingM
                                     background: null
                                     onTextChanged: if (text !== controller.text)
                                                        controller.text = text
@@ -115,12 +115,12 @@ FocusScope {
                         objectName: "results"
                         property int current: 0
                         Layout.fillWidth: true
-                        spacing: 14
+                        spacing: AppTheme.spacingMl
 
                         Flow {
                             objectName: "tabBar"
                             Layout.fillWidth: true
-                            spacing: 8
+                            spacing: AppTheme.spacingS
                             Accessible.role: Accessible.PageTabList
 
                             Repeater {
@@ -146,7 +146,7 @@ FocusScope {
                                     onClicked: tabs.current = index
 
                                     background: Rectangle {
-                                        radius: 12
+                                        radius: AppTheme.radiusM
                                         color: tabs.current === tab.index ? "#EC4899"
                                              : tab.hovered ? AppColors.iconTile : AppColors.surfaceHigh
                                         border.width: tab.visualFocus ? 2 : 1
@@ -160,7 +160,7 @@ FocusScope {
                                         verticalAlignment: Text.AlignVCenter
                                         color: tabs.current === tab.index ? "white"
                                                                           : AppColors.textPrimary
-                                        font.pixelSize: 14
+                                        font.pixelSize: AppTheme.bodySize
                                         font.weight: Font.DemiBold
                                         Accessible.ignored: true
                                     }
@@ -173,7 +173,7 @@ FocusScope {
                             objectName: "ratingTab"
                             Layout.fillWidth: true
                             visible: tabs.current === 0
-                            spacing: 16
+                            spacing: AppTheme.spacingL
 
                             RatingRing {
                                 id: ring
@@ -196,14 +196,14 @@ FocusScope {
 
                                 Row {
                                     anchors.centerIn: parent
-                                    spacing: 4
+                                    spacing: AppTheme.spacingXxs
                                     LayoutMirroring.enabled: false
 
                                     AppText {
                                         id: ratingNumber
                                         objectName: "ratingNumber"
                                         text: controller.rating
-                                        font.pixelSize: 40
+                                        font.pixelSize: AppTheme.displaySize
                                         font.weight: Font.ExtraBold
                                         Accessible.ignored: true
                                     }
@@ -211,7 +211,7 @@ FocusScope {
                                         anchors.baseline: ratingNumber.baseline
                                         text: "/ 10"
                                         color: AppColors.textSecondary
-                                        font.pixelSize: 16
+                                        font.pixelSize: AppTheme.bodyLargeSize
                                         Accessible.ignored: true
                                     }
                                 }
@@ -223,7 +223,7 @@ FocusScope {
                                 wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 color: AppColors.textSecondary
-                                font.pixelSize: 15
+                                font.pixelSize: AppTheme.subtitleSize
                                 lineHeight: 1.3
                             }
                         }
@@ -233,7 +233,7 @@ FocusScope {
                             objectName: "errorsTab"
                             Layout.fillWidth: true
                             visible: tabs.current === 1
-                            spacing: 10
+                            spacing: AppTheme.spacingSm
 
                             AppText {
                                 objectName: "noMistakes"
@@ -242,7 +242,7 @@ FocusScope {
                                 text: Texts.t("noMistakes")
                                 wrapMode: Text.Wrap
                                 color: AppColors.success
-                                font.pixelSize: 16
+                                font.pixelSize: AppTheme.bodyLargeSize
                                 font.weight: Font.DemiBold
                             }
                             Repeater {
@@ -260,11 +260,11 @@ FocusScope {
                                     Column {
                                         id: mistake
                                         width: parent.width
-                                        spacing: 8
+                                        spacing: AppTheme.spacingS
 
                                         RowLayout {
                                             width: parent.width
-                                            spacing: 10
+                                            spacing: AppTheme.spacingSm
 
                                             AppText {
                                                 Layout.fillWidth: true
@@ -272,7 +272,7 @@ FocusScope {
                                                 text: original
                                                 wrapMode: Text.Wrap
                                                 color: AppColors.danger
-                                                font.pixelSize: 15
+                                                font.pixelSize: AppTheme.subtitleSize
                                                 font.strikeout: true
                                             }
                                             AppIcon {
@@ -290,7 +290,7 @@ FocusScope {
                                                 wrapMode: Text.Wrap
                                                 horizontalAlignment: Text.AlignRight
                                                 color: AppColors.success
-                                                font.pixelSize: 15
+                                                font.pixelSize: AppTheme.subtitleSize
                                                 font.weight: Font.DemiBold
                                             }
                                         }
@@ -300,7 +300,7 @@ FocusScope {
                                             text: explanation
                                             wrapMode: Text.Wrap
                                             color: AppColors.textSecondary
-                                            font.pixelSize: 13
+                                            font.pixelSize: AppTheme.labelSize
                                             lineHeight: 1.25
                                         }
                                     }
@@ -313,7 +313,7 @@ FocusScope {
                             objectName: "improvementsTab"
                             Layout.fillWidth: true
                             visible: tabs.current === 2
-                            spacing: 10
+                            spacing: AppTheme.spacingSm
 
                             Repeater {
                                 model: controller.improvements
@@ -328,7 +328,7 @@ FocusScope {
 
                                     Row {
                                         width: parent.width
-                                        spacing: 12
+                                        spacing: AppTheme.spacingM
 
                                         Rectangle {
                                             width: 30
@@ -340,7 +340,7 @@ FocusScope {
                                                 anchors.centerIn: parent
                                                 text: index + 1
                                                 color: "white"
-                                                font.pixelSize: 14
+                                                font.pixelSize: AppTheme.bodySize
                                                 font.bold: true
                                                 Accessible.ignored: true
                                             }
@@ -351,7 +351,7 @@ FocusScope {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: modelData
                                             wrapMode: Text.Wrap
-                                            font.pixelSize: 15
+                                            font.pixelSize: AppTheme.subtitleSize
                                             lineHeight: 1.25
                                             Accessible.name: (index + 1) + ". " + modelData
                                         }
@@ -382,7 +382,7 @@ FocusScope {
                                 selectionColor: AppColors.accent
                                 selectedTextColor: AppColors.onAccent
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 15
+                                font.pixelSize: AppTheme.subtitleSize
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: controller.improvedVersion
                             }
