@@ -4,6 +4,7 @@
 #include "http/http_types.h"
 #include "rate_limiter.h"
 #include "store/account_store.h"
+#include "store/limit_store.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -42,7 +43,7 @@ struct Identity
 class AuthApi
 {
 public:
-    AuthApi(const BackendConfig &config, AccountStore &store, Mailer &mailer);
+    AuthApi(const BackendConfig &config, AccountStore &store, LimitStore &limits, Mailer &mailer);
 
     /// `path` is the part after /auth/v1.
     QCoro::Task<Response> handle(Request request, QString path);
@@ -71,7 +72,7 @@ private:
     Response identityError(const Request &r, const Identity &identity) const;
 
     /// Starts a session and answers with its tokens.
-    Response issueSession(const UserRecord &user, const QString &authMethod);
+    Response issueSession(const Request &r, const UserRecord &user, const QString &authMethod);
     QJsonObject sessionJson(const UserRecord &user, const QString &sessionId,
                             const QString &refreshToken, const QString &authMethod) const;
 

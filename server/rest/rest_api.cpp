@@ -144,8 +144,9 @@ RestError rowError(const RowFailure &failure, const TableDef &t)
     case RowFailure::Kind::Duplicate:
         return {409,
                 QStringLiteral("23505"),
-                QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"")
-                    .arg(t.name),
+                QStringLiteral("duplicate key value violates unique constraint \"%1\"")
+                    .arg(failure.constraint.isEmpty() ? t.name + QStringLiteral("_pkey")
+                                                      : failure.constraint),
                 failure.detail,
                 {}};
     case RowFailure::Kind::MissingValue:
@@ -491,10 +492,14 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
         if (prefer.returning == QLatin1String("representation") &&
             r.header("accept").contains(kSingleObject) && changed.size() != 1)
             return answerRows(r, 200, changed, {});
-        transaction.commit();
+        if (!transaction.commit())
+            return restError(
+                {500, QStringLiteral("XX000"), QStringLiteral("commit failed"), {}, {}});
     }
     if (prefer.returning == QLatin1String("representation"))
-        return answerRows(r, 200, changed, QStringLiteral("0-%1/*").arg(changed.size() - 1));
+        return answerRows(r, 200, changed,
+                          changed.isEmpty() ? QStringLiteral("*/*")
+                                            : QStringLiteral("0-%1/*").arg(changed.size() - 1));
     return Response::empty(204);
 }
 
@@ -519,7 +524,8 @@ Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery 
     if (prefer.returning == QLatin1String("representation") &&
         r.header("accept").contains(kSingleObject) && removed.size() != 1)
         return answerRows(r, 200, removed, {});
-    transaction.commit();
+    if (!transaction.commit())
+        return restError({500, QStringLiteral("XX000"), QStringLiteral("commit failed"), {}, {}});
     if (prefer.returning == QLatin1String("representation"))
         return answerRows(r, 200, removed, {});
     return Response::empty(204);

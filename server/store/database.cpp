@@ -2,6 +2,7 @@
 
 #include "crypto.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 Database::~Database()
@@ -9,19 +10,59 @@ Database::~Database()
     close();
 }
 
+namespace {
+
+// SQLite's own words, sorted into what a store can act on. A unique failure names its
+// columns ("UNIQUE constraint failed: t.a, t.b"); the constraint is named as PostgreSQL would.
+SqlError errorOf(const QSqlError &e)
+{
+    SqlError out;
+    out.kind = SqlError::Kind::Other;
+    out.state = e.nativeErrorCode();
+    out.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    static const QLatin1String unique("UNIQUE constraint failed: ");
+    static const QLatin1String primary("PRIMARY KEY constraint failed: ");
+    static const QLatin1String notNull("NOT NULL constraint failed: ");
+    const QString &m = out.message;
+    const bool isUnique = m.startsWith(unique);
+    if (isUnique || m.startsWith(primary) || out.state == QLatin1String("2067") ||
+        out.state == QLatin1String("1555")) {
+        out.kind = SqlError::Kind::Duplicate;
+        out.detail = m;
+        const qsizetype colon = m.indexOf(QLatin1String(": "));
+        QStringList columns;
+        QString table;
+        for (const QString &part : m.mid(colon + 2).split(QStringLiteral(", "))) {
+            table = part.section(QLatin1Char('.'), 0, 0);
+            columns << part.section(QLatin1Char('.'), 1);
+        }
+        // The store's tables have a one-column primary key; wider unique sets are constraints.
+        out.constraint = out.state == QLatin1String("1555") || columns.size() == 1
+                             ? table + QStringLiteral("_pkey")
+                             : table + QLatin1Char('_') + columns.join(QLatin1Char('_')) +
+                                   QStringLiteral("_key");
+    } else if (m.startsWith(notNull)) {
+        out.kind = SqlError::Kind::MissingValue;
+        out.column = m.section(QLatin1Char('.'), -1);
+    }
+    return out;
+}
+
+} // namespace
+
 QString Database::open(const QString &path, bool learningColumns)
 {
     m_name = QStringLiteral("morvik-") + Crypto::randomToken(6);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        return QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text());
+    m_handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_handle.setDatabaseName(path);
+    m_handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_handle.open())
+        return QStringLiteral("cannot open %1: %2").arg(path, m_handle.lastError().text());
     for (const char *pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
-        QSqlQuery q = exec(QLatin1String(pragma));
-        if (q.lastError().isValid())
-            return q.lastError().text();
+        const SqlResult r = exec(QLatin1String(pragma));
+        if (!r.ok())
+            return r.error.message;
     }
     return migrate(learningColumns);
 }
@@ -30,54 +71,82 @@ void Database::close()
 {
     if (m_name.isEmpty())
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
+    m_statements.clear();
+    if (m_handle.isOpen())
+        m_handle.close();
+    m_handle = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &binds) const
+QSqlQuery *Database::prepared(const QString &sql, SqlError &error)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return q;
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    q.exec();
-    return q;
+    if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return it->get();
+    auto q = std::make_shared<QSqlQuery>(m_handle);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        error = errorOf(q->lastError());
+        return nullptr;
+    }
+    // Filters make many texts; a full cache starts again rather than grow without end.
+    if (m_statements.size() >= 256)
+        m_statements.clear();
+    m_statements.insert(sql, q);
+    return q.get();
 }
 
-std::optional<QVariant> Database::scalar(const QString &sql, const QVariantList &binds) const
+SqlResult Database::exec(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = exec(sql, binds);
-    if (q.lastError().isValid() || !q.next())
-        return std::nullopt;
-    return q.value(0);
+    SqlResult out;
+    QSqlQuery *q = prepared(sql, out.error);
+    if (!q)
+        return out;
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        out.error = errorOf(q->lastError());
+        q->finish();
+        return out;
+    }
+    if (q->isSelect()) {
+        const QSqlRecord record = q->record();
+        const int n = record.count();
+        out.columns.reserve(n);
+        for (int i = 0; i < n; ++i)
+            out.columns.append(record.fieldName(i));
+        while (q->next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(q->value(i));
+            out.rows.append(std::move(row));
+        }
+    }
+    // A statement left open keeps its read snapshot and locks; every call ends its own.
+    q->finish();
+    return out;
 }
 
 bool Database::begin()
 {
-    return handle().transaction();
+    return m_handle.transaction();
 }
 
 bool Database::commit()
 {
-    return handle().commit();
+    return m_handle.commit();
 }
 
 bool Database::rollback()
 {
-    return handle().rollback();
+    return m_handle.rollback();
 }
 
-QStringList Database::columnsOf(const QString &table) const
+QStringList Database::columnsOf(const QString &table)
 {
     QStringList out;
-    const QSqlRecord record = handle().record(table);
+    const QSqlRecord record = m_handle.record(table);
     for (int i = 0; i < record.count(); ++i)
         out.append(record.fieldName(i));
     return out;
@@ -86,13 +155,17 @@ QStringList Database::columnsOf(const QString &table) const
 QString Database::migrate(bool learningColumns)
 {
     // Each step brings the schema from one user_version to the next, in its own transaction.
-    const int version = scalar(QStringLiteral("PRAGMA user_version")).value_or(0).toInt();
+    const int version = exec(QStringLiteral("PRAGMA user_version")).scalar().value_or(0).toInt();
     if (version < 1) {
         if (const QString error = applyStep(schemaVersion1(learningColumns)); !error.isEmpty())
             return error;
     }
     if (version < 2) {
         if (const QString error = applyStep(schemaVersion2()); !error.isEmpty())
+            return error;
+    }
+    if (version < 3) {
+        if (const QString error = applyStep(schemaVersion3()); !error.isEmpty())
             return error;
     }
     return {};
@@ -102,13 +175,13 @@ QString Database::applyStep(const QStringList &statements)
 {
     Transaction transaction(*this);
     if (!transaction.begun())
-        return handle().lastError().text();
+        return m_handle.lastError().text();
     for (const QString &sql : statements) {
-        QSqlQuery q = exec(sql);
-        if (q.lastError().isValid())
-            return QStringLiteral("schema: %1").arg(q.lastError().text());
+        const SqlResult r = exec(sql);
+        if (!r.ok())
+            return QStringLiteral("schema: %1").arg(r.error.message);
     }
-    return transaction.commit() ? QString() : handle().lastError().text();
+    return transaction.commit() ? QString() : m_handle.lastError().text();
 }
 
 QStringList Database::schemaVersion1(bool learningColumns)
@@ -222,5 +295,20 @@ QStringList Database::schemaVersion2()
         QStringLiteral("CREATE INDEX ai_calls_user ON ai_calls(user_id, at_ms)"),
         QStringLiteral("CREATE INDEX ai_calls_time ON ai_calls(at_ms)"),
         QStringLiteral("PRAGMA user_version = 2"),
+    };
+}
+
+QStringList Database::schemaVersion3()
+{
+    return {
+        // Sign-in and recovery limits, counted here so that restarts do not forget them. Keys
+        // are hashed: they are addresses and e-mails.
+        QStringLiteral("CREATE TABLE rate_events (\n"
+                       " bucket TEXT NOT NULL,\n"
+                       " key_hash TEXT NOT NULL,\n"
+                       " at_ms INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX rate_events_key ON rate_events(bucket, key_hash, at_ms)"),
+        QStringLiteral("CREATE INDEX rate_events_time ON rate_events(at_ms)"),
+        QStringLiteral("PRAGMA user_version = 3"),
     };
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "transaction.h"
+#include "sql_connection.h"
 
+#include <QHash>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
-#include <optional>
+#include <memory>
 
 /// The SQLite connection under SqliteStore (WAL mode) and its schema. All statements are
-/// prepared with bound values.
-class Database : public Transactional
+/// prepared with bound values, once per text.
+class Database : public SqlConnection
 {
 public:
     Database() = default;
@@ -25,15 +23,11 @@ public:
     QString open(const QString &path, bool learningColumns);
     void close();
 
-    /// Runs a statement; on failure the query's lastError() says why.
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
-    /// First column of the first row, or nothing.
-    std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
+    SqlResult exec(const QString &sql, const QVariantList &binds = {}) override;
+    QStringList columnsOf(const QString &table) override;
 
-    /// Column names of a table as the database has them.
-    QStringList columnsOf(const QString &table) const;
-
-    QSqlDatabase handle() const { return QSqlDatabase::database(m_name); }
+    QSqlDatabase handle() const { return QSqlDatabase::database(m_name, false); }
 
 private:
     bool begin() override;
@@ -43,5 +37,10 @@ private:
     QString applyStep(const QStringList &statements);
     static QStringList schemaVersion1(bool learningColumns);
     static QStringList schemaVersion2();
+    static QStringList schemaVersion3();
+    QSqlQuery *prepared(const QString &sql, SqlError &error);
+
     QString m_name;
+    QSqlDatabase m_handle;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
