@@ -445,6 +445,26 @@ private slots:
                      .status,
                  200);
     }
+
+    // Failed sign-ins are counted in the database: a restart does not forget them.
+    void signInLimitOutlivesARestart()
+    {
+        Backend &b = *m_backend;
+        b.signUp(u"remembered@example.org"_s);
+        const QString path = u"/auth/v1/token?grant_type=password"_s;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(
+                b.json("POST", path,
+                       {{u"email"_s, u"remembered@example.org"_s}, {u"password"_s, u"nope-1"_s}})
+                    .status,
+                400);
+        QCOMPARE(b.stop(), 0);
+        QVERIFY(b.start());
+        QCOMPARE(b.json("POST", path,
+                        {{u"email"_s, u"remembered@example.org"_s}, {u"password"_s, u"secret-1"_s}})
+                     .status,
+                 429);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBackendAuth)
