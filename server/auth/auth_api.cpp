@@ -283,28 +283,45 @@ Identity AuthApi::identify(const Request &r) const
     if (token.isEmpty() || token == m_config.publishableKey)
         return id;
     id.kind = Identity::Kind::Invalid;
-    const Jwt::Verified v =
-        Jwt::verify(token.toLatin1(), m_config.jwtSecret, QDateTime::currentSecsSinceEpoch());
-    switch (v.failure) {
-    case Jwt::Failure::None:
-        break;
-    case Jwt::Failure::Expired:
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray raw = token.toLatin1();
+    // A signed-in client sends the same token with every request until it refreshes: its
+    // signature is checked once, its expiry every time.
+    auto known = m_verified.constFind(raw);
+    if (known == m_verified.cend()) {
+        const Jwt::Verified v = Jwt::verify(raw, m_config.jwtSecret, now);
+        switch (v.failure) {
+        case Jwt::Failure::None:
+            break;
+        case Jwt::Failure::Expired:
+            id.failure = Identity::Failure::Expired;
+            return id;
+        case Jwt::Failure::BadSignature:
+            id.failure = Identity::Failure::BadSignature;
+            return id;
+        case Jwt::Failure::Malformed:
+            id.failure = Identity::Failure::Malformed;
+            return id;
+        }
+        const QString sub = v.claims.value(QStringLiteral("sub")).toString();
+        if (sub.isEmpty() ||
+            v.claims.value(QStringLiteral("role")).toString() != QLatin1String("authenticated")) {
+            id.failure = Identity::Failure::Malformed;
+            return id;
+        }
+        if (m_verified.size() >= 4096)
+            m_verified.clear();
+        known =
+            m_verified.insert(raw, {sub, v.claims.value(QStringLiteral("session_id")).toString(),
+                                    qint64(v.claims.value(QStringLiteral("exp")).toDouble())});
+    }
+    if (known->expiresAt <= now) {
+        m_verified.erase(known);
         id.failure = Identity::Failure::Expired;
         return id;
-    case Jwt::Failure::BadSignature:
-        id.failure = Identity::Failure::BadSignature;
-        return id;
-    case Jwt::Failure::Malformed:
-        id.failure = Identity::Failure::Malformed;
-        return id;
     }
-    const QString sub = v.claims.value(QStringLiteral("sub")).toString();
-    const QString session = v.claims.value(QStringLiteral("session_id")).toString();
-    if (sub.isEmpty() ||
-        v.claims.value(QStringLiteral("role")).toString() != QLatin1String("authenticated")) {
-        id.failure = Identity::Failure::Malformed;
-        return id;
-    }
+    const QString sub = known->userId;
+    const QString session = known->sessionId;
     // A token outlives neither its session (sign-out, password change) nor its account.
     const auto email = m_store.sessionEmail(session, sub);
     if (!email) {

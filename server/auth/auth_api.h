@@ -7,6 +7,7 @@
 #include "store/limit_store.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 
 class Mailer;
@@ -83,6 +84,13 @@ private:
     AccountStore &m_store;
     Mailer &m_mailer;
     QString m_publicUrl;
+    struct VerifiedToken
+    {
+        QString userId;
+        QString sessionId;
+        qint64 expiresAt = 0;
+    };
+    mutable QHash<QByteArray, VerifiedToken> m_verified;
     RateLimiter m_signInByAddress;
     RateLimiter m_signInFailuresByAccount;
     RateLimiter m_signUpByAddress;

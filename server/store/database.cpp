@@ -1,9 +1,8 @@
 #include "database.h"
 
-#include "crypto.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QFile>
+#include <QScopeGuard>
+#include <sqlite3.h>
 
 Database::~Database()
 {
@@ -14,50 +13,97 @@ namespace {
 
 // SQLite's own words, sorted into what a store can act on. A unique failure names its
 // columns ("UNIQUE constraint failed: t.a, t.b"); the constraint is named as PostgreSQL would.
-SqlError errorOf(const QSqlError &e)
+SqlError errorOf(int code, const QString &message)
 {
     SqlError out;
     out.kind = SqlError::Kind::Other;
-    out.state = e.nativeErrorCode();
-    out.message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    static const QLatin1String unique("UNIQUE constraint failed: ");
-    static const QLatin1String primary("PRIMARY KEY constraint failed: ");
+    out.state = QString::number(code);
+    out.message = message;
     static const QLatin1String notNull("NOT NULL constraint failed: ");
-    const QString &m = out.message;
-    const bool isUnique = m.startsWith(unique);
-    if (isUnique || m.startsWith(primary) || out.state == QLatin1String("2067") ||
-        out.state == QLatin1String("1555")) {
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
         out.kind = SqlError::Kind::Duplicate;
-        out.detail = m;
-        const qsizetype colon = m.indexOf(QLatin1String(": "));
+        out.detail = message;
+        const qsizetype colon = message.indexOf(QLatin1String(": "));
         QStringList columns;
         QString table;
-        for (const QString &part : m.mid(colon + 2).split(QStringLiteral(", "))) {
+        for (const QString &part : message.mid(colon + 2).split(QStringLiteral(", "))) {
             table = part.section(QLatin1Char('.'), 0, 0);
             columns << part.section(QLatin1Char('.'), 1);
         }
         // The store's tables have a one-column primary key; wider unique sets are constraints.
-        out.constraint = out.state == QLatin1String("1555") || columns.size() == 1
+        out.constraint = code == SQLITE_CONSTRAINT_PRIMARYKEY || columns.size() == 1
                              ? table + QStringLiteral("_pkey")
                              : table + QLatin1Char('_') + columns.join(QLatin1Char('_')) +
                                    QStringLiteral("_key");
-    } else if (m.startsWith(notNull)) {
+    } else if (code == SQLITE_CONSTRAINT_NOTNULL || message.startsWith(notNull)) {
         out.kind = SqlError::Kind::MissingValue;
-        out.column = m.section(QLatin1Char('.'), -1);
+        out.column = message.section(QLatin1Char('.'), -1);
     }
     return out;
+}
+
+QVariant valueOf(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
+int bind(sqlite3_stmt *statement, int index, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(),
+                                   sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, v.toDouble());
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
 }
 
 } // namespace
 
 QString Database::open(const QString &path, bool learningColumns)
 {
-    m_name = QStringLiteral("morvik-") + Crypto::randomToken(6);
-    m_handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_handle.setDatabaseName(path);
-    m_handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_handle.open())
-        return QStringLiteral("cannot open %1: %2").arg(path, m_handle.lastError().text());
+    close();
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const QString why = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                 : QString::fromUtf8(sqlite3_errstr(opened));
+        close();
+        return QStringLiteral("cannot open %1: %2").arg(path, why);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
     for (const char *pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         const SqlResult r = exec(QLatin1String(pragma));
@@ -69,86 +115,117 @@ QString Database::open(const QString &path, bool learningColumns)
 
 void Database::close()
 {
-    if (m_name.isEmpty())
-        return;
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
     m_statements.clear();
-    if (m_handle.isOpen())
-        m_handle.close();
-    m_handle = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
-    m_name.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
-QSqlQuery *Database::prepared(const QString &sql, SqlError &error)
+SqlError Database::lastError() const
+{
+    return errorOf(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+sqlite3_stmt *Database::prepared(const QString &sql, SqlError &error)
 {
     if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
-        return it->get();
-    auto q = std::make_shared<QSqlQuery>(m_handle);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-        error = errorOf(q->lastError());
+        return *it;
+    if (!m_db) {
+        error = errorOf(SQLITE_MISUSE, QStringLiteral("not open"));
         return nullptr;
     }
     // Filters make many texts; a full cache starts again rather than grow without end.
-    if (m_statements.size() >= 256)
+    if (m_statements.size() >= 256) {
+        for (sqlite3_stmt *statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
         m_statements.clear();
-    m_statements.insert(sql, q);
-    return q.get();
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        error = lastError();
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.insert(sql, statement);
+    return statement;
 }
 
 SqlResult Database::exec(const QString &sql, const QVariantList &binds)
 {
     SqlResult out;
-    QSqlQuery *q = prepared(sql, out.error);
-    if (!q)
+    sqlite3_stmt *statement = prepared(sql, out.error);
+    if (!statement)
         return out;
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds.at(i));
-    if (!q->exec()) {
-        out.error = errorOf(q->lastError());
-        q->finish();
-        return out;
-    }
-    if (q->isSelect()) {
-        const QSqlRecord record = q->record();
-        const int n = record.count();
-        out.columns.reserve(n);
-        for (int i = 0; i < n; ++i)
-            out.columns.append(record.fieldName(i));
-        while (q->next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(q->value(i));
-            out.rows.append(std::move(row));
+    // Whatever happens below, the statement ends here: an open one keeps its snapshot.
+    const auto reset = qScopeGuard([statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    });
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bind(statement, i + 1, binds.at(i)) != SQLITE_OK) {
+            out.error = lastError();
+            return out;
         }
     }
-    // A statement left open keeps its read snapshot and locks; every call ends its own.
-    q->finish();
+    const int columns = sqlite3_column_count(statement);
+    out.columns.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        out.columns.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW) {
+            out.error = lastError();
+            out.rows.clear();
+            return out;
+        }
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(valueOf(statement, c));
+        out.rows.append(std::move(row));
+    }
     return out;
+}
+
+bool Database::simple(const char *sql)
+{
+    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool Database::begin()
 {
-    return m_handle.transaction();
+    // One transaction at a time: a nested begin is refused and changes nothing.
+    if (!m_db || !sqlite3_get_autocommit(m_db))
+        return false;
+    return simple("BEGIN");
 }
 
 bool Database::commit()
 {
-    return m_handle.commit();
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return false;
+    return simple("COMMIT");
 }
 
 bool Database::rollback()
 {
-    return m_handle.rollback();
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return false;
+    return simple("ROLLBACK");
 }
 
 QStringList Database::columnsOf(const QString &table)
 {
     QStringList out;
-    const QSqlRecord record = m_handle.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        out.append(record.fieldName(i));
+    const SqlResult r = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const QVariantList &row : r.rows)
+        out.append(row.first().toString());
     return out;
 }
 
@@ -175,13 +252,13 @@ QString Database::applyStep(const QStringList &statements)
 {
     Transaction transaction(*this);
     if (!transaction.begun())
-        return m_handle.lastError().text();
+        return lastError().message;
     for (const QString &sql : statements) {
         const SqlResult r = exec(sql);
         if (!r.ok())
             return QStringLiteral("schema: %1").arg(r.error.message);
     }
-    return transaction.commit() ? QString() : m_handle.lastError().text();
+    return transaction.commit() ? QString() : lastError().message;
 }
 
 QStringList Database::schemaVersion1(bool learningColumns)

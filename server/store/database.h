@@ -3,13 +3,13 @@
 #include "sql_connection.h"
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <memory>
 
-/// The SQLite connection under SqliteStore (WAL mode) and its schema. All statements are
-/// prepared with bound values, once per text.
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// The SQLite connection under SqliteStore (WAL mode) and its schema, on SQLite's own API. All
+/// statements are prepared with bound values, once per text, and kept on the connection.
 class Database : public SqlConnection
 {
 public:
@@ -27,8 +27,6 @@ public:
     SqlResult exec(const QString &sql, const QVariantList &binds = {}) override;
     QStringList columnsOf(const QString &table) override;
 
-    QSqlDatabase handle() const { return QSqlDatabase::database(m_name, false); }
-
 private:
     bool begin() override;
     bool commit() override;
@@ -38,9 +36,10 @@ private:
     static QStringList schemaVersion1(bool learningColumns);
     static QStringList schemaVersion2();
     static QStringList schemaVersion3();
-    QSqlQuery *prepared(const QString &sql, SqlError &error);
+    sqlite3_stmt *prepared(const QString &sql, SqlError &error);
+    SqlError lastError() const;
+    bool simple(const char *sql);
 
-    QString m_name;
-    QSqlDatabase m_handle;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
 };
