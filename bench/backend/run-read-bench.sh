@@ -9,7 +9,9 @@
 # Environment:
 #   BENCH_DURATION     seconds per wrk run (default 10)
 #   BENCH_CONNECTIONS  connection counts (default "1 8 64")
-# Prints, per connection count, requests/s of /health and of the profile read and their ratio.
+# Prints, per connection count, requests/s of /health and of the profile read and their ratio,
+# and the backend's CPU time per request of each (from /proc, so that a busy machine, which
+# moves the rates, moves these less).
 # Needs wrk, curl and jq.
 
 set -euo pipefail
@@ -68,9 +70,9 @@ if [[ $STORE == postgres ]]; then
         --no-sync > "$WORK/initdb.log" 2>&1 || { cat "$WORK/initdb.log" >&2; die "initdb failed"; }
     PG_PORT=$(free_port)
     # Durable as a real deployment is: fsync and synchronous commit stay on.
-    "${AS_PG[@]}" "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -t 30 -l "$WORK/pg.log" \
+    "${AS_PG[@]}" "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -t 30 -l "$WORK/pg/server.log" \
         -o "-k $WORK/pg -p $PG_PORT -c listen_addresses=127.0.0.1" start > /dev/null ||
-        { cat "$WORK/pg.log" >&2; die "postgres did not start"; }
+        { cat "$WORK/pg/server.log" >&2; die "postgres did not start"; }
     PG_STARTED=1
     psql -X -q -h "$WORK/pg" -p "$PG_PORT" -U postgres -c 'CREATE ROLE morvik LOGIN' \
         -c 'CREATE DATABASE morvik OWNER morvik' > /dev/null
@@ -107,23 +109,35 @@ status=$(curl -sS -o /dev/null -w '%{http_code}' -X POST -H "apikey: $API_KEY" \
 [[ $status == 201 ]] || die "profile insert answered $status"
 PROFILE="/rest/v1/profiles?select=*&id=eq.$USER_ID"
 
-rate() { # path conns token
-    local conns=$2 threads=$(($2 < 2 ? $2 : 2)) out
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$SERVER_PID/stat"; }
+TICK_US=$((1000000 / $(getconf CLK_TCK)))
+
+rate() { # path conns token -> "requests/s cpu-us-per-request"
+    local conns=$2 threads=$(($2 < 2 ? $2 : 2)) out before after
+    before=$(cpu_ticks)
     out=$(BENCH_METHOD=GET BENCH_APIKEY=$API_KEY BENCH_TOKEN=$3 \
         timeout $((DURATION + 30)) wrk -t "$threads" -c "$conns" -d "${DURATION}s" \
         --timeout 10s -s "$LUA_SCRIPT" "$BASE$1") || die "wrk failed: $out"
     local line
     line=$(grep '^BENCH_RESULT ' <<< "$out")
+    after=$(cpu_ticks)
     [[ $line == *" non2xx=0 "* ]] || die "answers other than 2xx: $line"
-    sed 's/.* rps=\([0-9.]*\) .*/\1/' <<< "$line"
+    local requests rps
+    requests=$(sed 's/.* requests=\([0-9]*\) .*/\1/' <<< "$line")
+    rps=$(sed 's/.* rps=\([0-9.]*\) .*/\1/' <<< "$line")
+    echo "$rps $(awk -v t=$((after - before)) -v u=$TICK_US -v n="$requests" \
+        'BEGIN { printf "%.1f", t * u / n }')"
 }
 
 echo "morvik-backend on $STORE: $BIN"
 echo "wrk ${DURATION}s per run, threads = min(connections, 2), loopback 127.0.0.1"
-printf '%6s %14s %14s %7s\n' conns "/health req/s" "profile req/s" ratio
+printf '%6s %14s %14s %7s %13s %13s %9s\n' conns "/health req/s" "profile req/s" ratio \
+    "/health cpu" "profile cpu" "cpu ratio"
 for c in $CONNECTIONS; do
-    health=$(rate /health "$c" "")
-    profile=$(rate "$PROFILE" "$c" "$TOKEN")
-    printf '%6s %14s %14s %7s\n' "$c" "$health" "$profile" \
-        "$(awk -v p="$profile" -v h="$health" 'BEGIN { printf "%.2f", p / h }')"
+    read -r health health_cpu < <(rate /health "$c" "")
+    read -r profile profile_cpu < <(rate "$PROFILE" "$c" "$TOKEN")
+    printf '%6s %14s %14s %7s %11sus %11sus %9s\n' "$c" "$health" "$profile" \
+        "$(awk -v p="$profile" -v h="$health" 'BEGIN { printf "%.2f", p / h }')" \
+        "$health_cpu" "$profile_cpu" \
+        "$(awk -v p="$profile_cpu" -v h="$health_cpu" 'BEGIN { printf "%.2f", h / p }')"
 done

@@ -195,7 +195,8 @@ SqlResult Database::exec(const QString &sql, const QVariantList &binds)
 
 bool Database::simple(const char *sql)
 {
-    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Prepared once like every other statement: a read of a request begins and ends one.
+    return m_db && exec(QLatin1String(sql)).ok();
 }
 
 bool Database::begin()
