@@ -115,8 +115,8 @@ QString Database::open(const QString &path, bool learningColumns)
 
 void Database::close()
 {
-    for (sqlite3_stmt *statement : std::as_const(m_statements))
-        sqlite3_finalize(statement);
+    for (const Statement &statement : std::as_const(m_statements))
+        sqlite3_finalize(statement.handle);
     m_statements.clear();
     if (m_db)
         sqlite3_close(m_db);
@@ -128,18 +128,18 @@ SqlError Database::lastError() const
     return errorOf(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-sqlite3_stmt *Database::prepared(const QString &sql, SqlError &error)
+const Database::Statement *Database::prepared(const QString &sql, SqlError &error)
 {
     if (const auto it = m_statements.constFind(sql); it != m_statements.cend())
-        return *it;
+        return &*it;
     if (!m_db) {
         error = errorOf(SQLITE_MISUSE, QStringLiteral("not open"));
         return nullptr;
     }
     // Filters make many texts; a full cache starts again rather than grow without end.
     if (m_statements.size() >= 256) {
-        for (sqlite3_stmt *statement : std::as_const(m_statements))
-            sqlite3_finalize(statement);
+        for (const Statement &statement : std::as_const(m_statements))
+            sqlite3_finalize(statement.handle);
         m_statements.clear();
     }
     const QByteArray text = sql.toUtf8();
@@ -150,16 +150,20 @@ sqlite3_stmt *Database::prepared(const QString &sql, SqlError &error)
         sqlite3_finalize(statement);
         return nullptr;
     }
-    m_statements.insert(sql, statement);
-    return statement;
+    Statement kept{statement, {}};
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c)
+        kept.columns.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+    return &*m_statements.insert(sql, std::move(kept));
 }
 
 SqlResult Database::exec(const QString &sql, const QVariantList &binds)
 {
     SqlResult out;
-    sqlite3_stmt *statement = prepared(sql, out.error);
-    if (!statement)
+    const Statement *kept = prepared(sql, out.error);
+    if (!kept)
         return out;
+    sqlite3_stmt *statement = kept->handle;
     // Whatever happens below, the statement ends here: an open one keeps its snapshot.
     const auto reset = qScopeGuard([statement] {
         sqlite3_reset(statement);
@@ -171,10 +175,13 @@ SqlResult Database::exec(const QString &sql, const QVariantList &binds)
             return out;
         }
     }
+    out.columns = kept->columns;
     const int columns = sqlite3_column_count(statement);
-    out.columns.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        out.columns.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+    if (columns != out.columns.size()) { // prepared again by SQLite after a schema change
+        out.columns.clear();
+        for (int c = 0; c < columns; ++c)
+            out.columns.append(QString::fromUtf8(sqlite3_column_name(statement, c)));
+    }
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_DONE)

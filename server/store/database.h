@@ -36,10 +36,15 @@ private:
     static QStringList schemaVersion1(bool learningColumns);
     static QStringList schemaVersion2();
     static QStringList schemaVersion3();
-    sqlite3_stmt *prepared(const QString &sql, SqlError &error);
+    struct Statement
+    {
+        sqlite3_stmt *handle = nullptr;
+        QStringList columns; // named once, when prepared
+    };
+    const Statement *prepared(const QString &sql, SqlError &error);
     SqlError lastError() const;
     bool simple(const char *sql);
 
     sqlite3 *m_db = nullptr;
-    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, Statement> m_statements;
 };

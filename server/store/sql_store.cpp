@@ -184,6 +184,10 @@ bool SqlStore::rollback()
 
 SqlResult SqlStore::exec(const QString &sql, const QVariantList &binds) const
 {
+    // Whatever removes sessions or accounts makes the remembered sessions unsure.
+    if (!m_liveSessions.isEmpty() && (sql.startsWith(QLatin1String("DELETE FROM sessions")) ||
+                                      sql.startsWith(QLatin1String("DELETE FROM users"))))
+        m_liveSessions.clear();
     return m_sql->exec(sql, binds);
 }
 
@@ -272,12 +276,25 @@ bool SqlStore::startSession(const QString &sessionId, const QString &userId,
 
 std::optional<QString> SqlStore::sessionEmail(const QString &sessionId, const QString &userId) const
 {
+    // On SQLite this process is the database's only writer, so a session it saw stays valid
+    // until this store removes sessions or accounts; on PostgreSQL another instance may end it.
+    const bool remember = !postgres();
+    if (remember) {
+        const auto known = m_liveSessions.constFind(sessionId);
+        if (known != m_liveSessions.cend() && known->first == userId)
+            return known->second;
+    }
     const auto email = exec(QStringLiteral("SELECT u.email FROM sessions s JOIN users u "
                                            "ON u.id = s.user_id WHERE s.id = ? AND u.id = ?"),
                             {sessionId, userId})
                            .scalar();
     if (!email)
         return std::nullopt;
+    if (remember) {
+        if (m_liveSessions.size() >= 10000)
+            m_liveSessions.clear();
+        m_liveSessions.insert(sessionId, {userId, email->toString()});
+    }
     return email->toString();
 }
 

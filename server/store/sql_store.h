@@ -6,6 +6,8 @@
 #include "row_store.h"
 #include "sql_connection.h"
 
+#include <QHash>
+
 /// Every store over one SQL connection. The engines differ only where their SQL does (JSON
 /// paths, pattern matching, row locks); each call that must hold across instances is one
 /// transaction and takes the rows or locks it decides on.
@@ -88,4 +90,6 @@ private:
     bool execAll(const QList<std::pair<QString, QVariantList>> &statements) const;
 
     SqlConnection *m_sql;
+    /// Sessions seen alive, by id: their user and address (SQLite only).
+    mutable QHash<QString, std::pair<QString, QString>> m_liveSessions;
 };
