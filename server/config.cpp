@@ -7,10 +7,16 @@
 #include <QFile>
 #include <QSettings>
 #include <QTextStream>
+#include <QUrl>
 
 QString BackendConfig::databasePath() const
 {
     return dataDir + QStringLiteral("/morvik.sqlite");
+}
+
+QString BackendConfig::databaseUrlShown() const
+{
+    return QUrl(databaseUrl).toString(QUrl::RemovePassword);
 }
 
 QString BackendConfig::outboxDir() const
@@ -109,11 +115,6 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     c.dataDir = QDir(dir).absolutePath();
     narrowToOwner(c.dataDir);
 
-    QString error;
-    c.jwtSecret = readOrCreateSecret(c.dataDir + QStringLiteral("/jwt_secret"), &error);
-    if (!error.isEmpty())
-        return error;
-
     const bool fresh = !QFile::exists(c.settingsPath());
     if (fresh && !Crypto::writePrivateFile(c.settingsPath(), {}))
         return QStringLiteral("cannot write %1").arg(c.settingsPath());
@@ -149,6 +150,17 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
         c.publishableKey = QStringLiteral("mk_publishable_") + Crypto::randomToken(24);
         s.setValue(QStringLiteral("auth/publishable_key"), c.publishableKey);
     }
+    // Instances that share a database share the secret too: then it is a setting, else a
+    // file of its own in the data directory.
+    c.jwtSecret = value("auth/jwt_secret", QString()).toString().trimmed().toUtf8();
+    if (c.jwtSecret.isEmpty()) {
+        QString error;
+        c.jwtSecret = readOrCreateSecret(c.dataDir + QStringLiteral("/jwt_secret"), &error);
+        if (!error.isEmpty())
+            return error;
+    } else if (c.jwtSecret.size() < 32) {
+        return QStringLiteral("auth/jwt_secret is too short: at least 32 characters");
+    }
     c.jwtExpirySeconds = value("auth/jwt_expiry_seconds", c.jwtExpirySeconds).toInt();
     c.refreshReuseSeconds = value("auth/refresh_reuse_seconds", c.refreshReuseSeconds).toInt();
     c.recoveryExpirySeconds =
@@ -174,6 +186,21 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
 
     c.profilesLearningColumns =
         value("database/profiles_learning_columns", c.profilesLearningColumns).toBool();
+    c.databaseUrl = value("database/url", QString()).toString().trimmed();
+    c.databaseRetryMaxSeconds =
+        value("database/retry_max_seconds", c.databaseRetryMaxSeconds).toInt();
+    if (!c.databaseUrl.isEmpty()) {
+        const QUrl url(c.databaseUrl, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
+                               url.scheme() != QLatin1String("postgres")))
+            return QStringLiteral("database/url is not a postgresql://user@host:port/database "
+                                  "address: %1")
+                .arg(c.databaseUrlShown());
+        c.databasePassword = url.password(QUrl::FullyDecoded);
+    }
+    // The password may also come from the environment, so it need not sit in a file.
+    if (qEnvironmentVariableIsSet("MORVIK_DATABASE_PASSWORD"))
+        c.databasePassword = qEnvironmentVariable("MORVIK_DATABASE_PASSWORD");
 
     c.aiBaseUrl = value("ai/base_url", QString()).toString().trimmed();
     while (c.aiBaseUrl.endsWith(QLatin1Char('/')))
@@ -203,7 +230,8 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
           {"server/keep_alive_timeout_seconds", qint64(c.keepAliveTimeoutSeconds)},
           {"server/max_connections", qint64(c.maxConnections)},
           {"server/max_connections_per_address", qint64(c.maxConnectionsPerAddress)},
-          {"ai/parallel_calls", qint64(c.aiParallelCalls)}}) {
+          {"ai/parallel_calls", qint64(c.aiParallelCalls)},
+          {"database/retry_max_seconds", qint64(c.databaseRetryMaxSeconds)}}) {
         if (number <= 0)
             return QStringLiteral("%1 must be positive").arg(QLatin1String(key));
     }

@@ -44,6 +44,11 @@ struct BackendConfig
     bool smtpStartTls = true;
 
     bool profilesLearningColumns = true;
+    // Empty: the SQLite file in the data directory. Otherwise a postgresql:// address that
+    // several instances may share; the password comes from it or from the environment.
+    QString databaseUrl;
+    QString databasePassword; // never logged
+    int databaseRetryMaxSeconds = 30;
 
     // The AI provider behind the server functions: any OpenAI-compatible endpoint. An empty
     // base URL means no provider; the functions then answer with a clear error.
@@ -66,6 +71,8 @@ struct BackendConfig
     QString supportModel() const { return aiSupportModel.isEmpty() ? aiAutoModel : aiSupportModel; }
 
     QString databasePath() const;
+    /// The database's address as it may be shown: without a password.
+    QString databaseUrlShown() const;
     QString outboxDir() const;
     QString settingsPath() const;
 

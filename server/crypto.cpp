@@ -68,7 +68,17 @@ QByteArray sha256(const QByteArray &data)
 
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
 {
-    return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
+    // libsodium's, without the set-up a QMessageAuthenticationCode makes on every call: each
+    // signed-in request checks a token with it.
+    crypto_auth_hmacsha256_state state;
+    QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(key.constData()),
+                                size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(data.constData()),
+                                  quint64(data.size()));
+    crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char *>(mac.data()));
+    sodium_memzero(&state, sizeof state);
+    return mac;
 }
 
 bool equalConstantTime(const QByteArray &a, const QByteArray &b)

@@ -156,13 +156,19 @@ bool plausibleEmail(const QString &email)
     return email.size() <= 320 && pattern.match(email).hasMatch();
 }
 
-AuthApi::AuthApi(const BackendConfig &config, AccountStore &store, Mailer &mailer)
+AuthApi::AuthApi(const BackendConfig &config, AccountStore &store, LimitStore &limits,
+                 Mailer &mailer)
     : m_config(config), m_store(store), m_mailer(mailer),
-      m_signInByAddress(config.signInPerAddress, config.rateWindowSeconds),
-      m_signInFailuresByAccount(config.signInPerAccount, config.rateWindowSeconds),
-      m_signUpByAddress(config.signUpPerAddress, config.rateWindowSeconds),
-      m_recoverByAccount(1, config.recoverIntervalSeconds),
-      m_recoverByAddress(config.signInPerAddress, config.rateWindowSeconds)
+      m_signInByAddress(limits, QStringLiteral("sign_in_address"), config.signInPerAddress,
+                        config.rateWindowSeconds),
+      m_signInFailuresByAccount(limits, QStringLiteral("sign_in_failures"), config.signInPerAccount,
+                                config.rateWindowSeconds),
+      m_signUpByAddress(limits, QStringLiteral("sign_up_address"), config.signUpPerAddress,
+                        config.rateWindowSeconds),
+      m_recoverByAccount(limits, QStringLiteral("recover_account"), 1,
+                         config.recoverIntervalSeconds),
+      m_recoverByAddress(limits, QStringLiteral("recover_address"), config.signInPerAddress,
+                         config.rateWindowSeconds)
 {}
 
 Response AuthApi::error(const Request &r, int status, const QString &code, const QString &message,
@@ -257,12 +263,14 @@ QJsonObject AuthApi::sessionJson(const UserRecord &user, const QString &sessionI
     };
 }
 
-Response AuthApi::issueSession(const UserRecord &user, const QString &authMethod)
+Response AuthApi::issueSession(const Request &r, const UserRecord &user, const QString &authMethod)
 {
     const QString sessionId = Crypto::uuid();
     const QString now = StoredTime::now();
     const auto [token, sealed] = newRefreshToken(m_config.jwtSecret);
-    m_store.startSession(sessionId, user.id, sealed, now);
+    if (!m_store.startSession(sessionId, user.id, sealed, now))
+        return error(r, 500, QStringLiteral("unexpected_failure"),
+                     QStringLiteral("Could not start the session"));
     UserRecord fresh = user;
     fresh.lastSignInAt = now;
     return Response::json(200, sessionJson(fresh, sessionId, token, authMethod));
@@ -275,28 +283,45 @@ Identity AuthApi::identify(const Request &r) const
     if (token.isEmpty() || token == m_config.publishableKey)
         return id;
     id.kind = Identity::Kind::Invalid;
-    const Jwt::Verified v =
-        Jwt::verify(token.toLatin1(), m_config.jwtSecret, QDateTime::currentSecsSinceEpoch());
-    switch (v.failure) {
-    case Jwt::Failure::None:
-        break;
-    case Jwt::Failure::Expired:
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray raw = token.toLatin1();
+    // A signed-in client sends the same token with every request until it refreshes: its
+    // signature is checked once, its expiry every time.
+    auto known = m_verified.constFind(raw);
+    if (known == m_verified.cend()) {
+        const Jwt::Verified v = Jwt::verify(raw, m_config.jwtSecret, now);
+        switch (v.failure) {
+        case Jwt::Failure::None:
+            break;
+        case Jwt::Failure::Expired:
+            id.failure = Identity::Failure::Expired;
+            return id;
+        case Jwt::Failure::BadSignature:
+            id.failure = Identity::Failure::BadSignature;
+            return id;
+        case Jwt::Failure::Malformed:
+            id.failure = Identity::Failure::Malformed;
+            return id;
+        }
+        const QString sub = v.claims.value(QStringLiteral("sub")).toString();
+        if (sub.isEmpty() ||
+            v.claims.value(QStringLiteral("role")).toString() != QLatin1String("authenticated")) {
+            id.failure = Identity::Failure::Malformed;
+            return id;
+        }
+        if (m_verified.size() >= 4096)
+            m_verified.clear();
+        known =
+            m_verified.insert(raw, {sub, v.claims.value(QStringLiteral("session_id")).toString(),
+                                    qint64(v.claims.value(QStringLiteral("exp")).toDouble())});
+    }
+    if (known->expiresAt <= now) {
+        m_verified.erase(known);
         id.failure = Identity::Failure::Expired;
         return id;
-    case Jwt::Failure::BadSignature:
-        id.failure = Identity::Failure::BadSignature;
-        return id;
-    case Jwt::Failure::Malformed:
-        id.failure = Identity::Failure::Malformed;
-        return id;
     }
-    const QString sub = v.claims.value(QStringLiteral("sub")).toString();
-    const QString session = v.claims.value(QStringLiteral("session_id")).toString();
-    if (sub.isEmpty() ||
-        v.claims.value(QStringLiteral("role")).toString() != QLatin1String("authenticated")) {
-        id.failure = Identity::Failure::Malformed;
-        return id;
-    }
+    const QString sub = known->userId;
+    const QString session = known->sessionId;
     // A token outlives neither its session (sign-out, password change) nor its account.
     const auto email = m_store.sessionEmail(session, sub);
     if (!email) {
@@ -384,7 +409,7 @@ QCoro::Task<Response> AuthApi::signUp(const Request &r)
     if (!m_store.addUser(user)) // the same address signed up while the hash was made
         co_return error(r, 422, QStringLiteral("user_already_exists"),
                         QStringLiteral("User already registered"));
-    co_return issueSession(*m_store.user(id), QStringLiteral("password"));
+    co_return issueSession(r, *m_store.user(id), QStringLiteral("password"));
 }
 
 QCoro::Task<Response> AuthApi::token(const Request &r)
@@ -438,7 +463,7 @@ QCoro::Task<Response> AuthApi::passwordGrant(const Request &r, const QJsonObject
         co_return error(r, 400, QStringLiteral("invalid_credentials"),
                         QStringLiteral("Invalid login credentials"));
     m_signInFailuresByAccount.reset(email);
-    co_return issueSession(*current, QStringLiteral("password"));
+    co_return issueSession(r, *current, QStringLiteral("password"));
 }
 
 Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
@@ -450,36 +475,31 @@ Response AuthApi::refreshGrant(const Request &r, const QJsonObject &body)
     if (presented.isEmpty())
         return notFound;
     const QString presentedHash = hashText(presented);
-    const auto presentedUse = m_store.refreshToken(presentedHash);
-    if (!presentedUse)
+    const auto [next, sealed] = newRefreshToken(m_config.jwtSecret);
+    // A client that lost the answer to its refresh may ask again for a short while and gets
+    // the token that was issued then; any later reuse ends the whole session.
+    const QString graceFrom = StoredTime::of(
+        QDateTime::currentDateTimeUtc().addSecs(-qint64(m_config.refreshReuseSeconds)));
+    const RefreshOutcome outcome =
+        m_store.spendRefreshToken(presentedHash, sealed, StoredTime::now(), graceFrom);
+    if (outcome.kind == RefreshOutcome::Kind::NotFound)
         return notFound;
-    const QString sessionId = presentedUse->sessionId;
-    const auto user = m_store.user(presentedUse->userId);
-    if (!user)
-        return notFound;
-
-    if (!presentedUse->revokedAt.isEmpty()) {
-        // A client that lost the answer to its refresh may ask again for a short while and
-        // gets the token that was issued then; any later reuse ends the whole session.
-        if (secondsSince(presentedUse->revokedAt) <= m_config.refreshReuseSeconds) {
-            if (const auto child = m_store.activeChildToken(presentedHash)) {
-                const auto token =
-                    Crypto::open(m_config.jwtSecret, QByteArray::fromBase64(child->toLatin1()));
-                if (token)
-                    return Response::json(200,
-                                          sessionJson(*user, sessionId, QString::fromLatin1(*token),
-                                                      QStringLiteral("token_refresh")));
-            }
-        }
-        m_store.endSession(sessionId);
+    if (outcome.kind == RefreshOutcome::Kind::AlreadyUsed)
         return error(r, 400, QStringLiteral("refresh_token_already_used"),
                      QStringLiteral("Invalid Refresh Token: Already Used"));
+    const auto user = m_store.user(outcome.userId);
+    if (!user)
+        return notFound;
+    QString answered = next;
+    if (outcome.kind == RefreshOutcome::Kind::Reissued) {
+        const auto token = Crypto::open(m_config.jwtSecret,
+                                        QByteArray::fromBase64(outcome.childSealed.toLatin1()));
+        if (!token)
+            return notFound;
+        answered = QString::fromLatin1(*token);
     }
-
-    const auto [next, sealed] = newRefreshToken(m_config.jwtSecret);
-    m_store.rotateRefreshToken(sessionId, presentedHash, sealed, StoredTime::now());
-    return Response::json(200,
-                          sessionJson(*user, sessionId, next, QStringLiteral("token_refresh")));
+    return Response::json(
+        200, sessionJson(*user, outcome.sessionId, answered, QStringLiteral("token_refresh")));
 }
 
 Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
@@ -500,16 +520,17 @@ Response AuthApi::pkceGrant(const Request &r, const QJsonObject &body)
         return error(r, 422, QStringLiteral("flow_state_expired"),
                      QStringLiteral("invalid flow state, flow state has expired"));
     }
+    // A wrong verifier leaves the code for the right one; the right one spends it, and of
+    // several exchanges at once only the one that removed it goes on.
     if (!pkceWellFormed(verifier) || !pkceMatches(verifier, flow->challenge, flow->challengeMethod))
         return error(
             r, 400, QStringLiteral("bad_code_verifier"),
             QStringLiteral("code challenge does not match previously saved code verifier"));
-    m_store.removeFlowState(codeHash);
     const auto user = m_store.user(flow->userId);
-    if (!user)
+    if (!m_store.removeFlowState(codeHash) || !user)
         return error(r, 404, QStringLiteral("flow_state_not_found"),
                      QStringLiteral("invalid flow state, no valid flow state found"));
-    return issueSession(*user, flow->authMethod);
+    return issueSession(r, *user, flow->authMethod);
 }
 
 // ---- recovery --------------------------------------------------------------------------------
@@ -572,7 +593,10 @@ QCoro::Task<Response> AuthApi::recover(const Request &r)
         co_return Response::json(200, QJsonObject());
 
     const QString token = Crypto::randomToken(32);
-    m_store.replaceRecoveryToken({hashText(token), user->id, challenge, method, StoredTime::now()});
+    if (!m_store.replaceRecoveryToken(
+            {hashText(token), user->id, challenge, method, StoredTime::now()}))
+        co_return error(r, 500, QStringLiteral("unexpected_failure"),
+                        QStringLiteral("Error sending recovery email"));
 
     const QString link = verifyLink(token, r.queryValue(QStringLiteral("redirect_to")));
     const QString text =
@@ -612,7 +636,11 @@ Response AuthApi::verifyPage(const Request &r)
     if (!redirect) // our own page; the token is spent only when the new password is saved
         return passwordPage(de, token, {}, false);
 
-    m_store.removeOneTimeToken(stored->hash);
+    // Of several openings of the link at once, only the one that spent the token goes on.
+    if (!m_store.takeRecoveryToken(stored->hash))
+        return Response::redirect(
+            redirectTo + QStringLiteral("#error=access_denied&error_code=otp_expired"
+                                        "&error_description=Email+link+is+invalid+or+has+expired"));
     const auto user = m_store.user(stored->userId);
     if (!user)
         return passwordPage(de, {}, QStringLiteral("-"), true);
@@ -627,7 +655,9 @@ Response AuthApi::verifyPage(const Request &r)
         target.setQuery(query);
         return Response::redirect(target.toString(QUrl::FullyEncoded));
     }
-    const Response issued = issueSession(*user, QStringLiteral("recovery"));
+    const Response issued = issueSession(r, *user, QStringLiteral("recovery"));
+    if (issued.status != 200)
+        return passwordPage(de, {}, QStringLiteral("-"), true);
     const QJsonObject s = QJsonDocument::fromJson(issued.body).object();
     QUrlQuery fragment;
     for (const char *key :
@@ -649,7 +679,6 @@ QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
     if (token.isEmpty() || !stored ||
         secondsSince(stored->createdAt) > m_config.recoveryExpirySeconds)
         co_return passwordPage(de, {}, linkInvalid(de), true);
-    const QString userId = stored->userId;
     if (password.size() < kMinPassword || password.size() > kMaxPassword)
         co_return passwordPage(de, token,
                                de ? QStringLiteral("Das Passwort braucht mindestens 6 Zeichen.")
@@ -661,13 +690,13 @@ QCoro::Task<Response> AuthApi::verifySubmit(const Request &r)
                                   : QStringLiteral("The two passwords do not match."),
                                false);
     const QString hash = co_await QtConcurrent::run(&Crypto::hashPassword, password);
-    // The token may have been used by another submission while the hash was made.
-    if (!m_store.recoveryToken(hashText(token)))
+    // The token may have been used by another submission while the hash was made: spending
+    // it and saving the password are one step.
+    if (!m_store.resetPassword(hashText(token), hash, StoredTime::now()))
         co_return passwordPage(de, {},
                                de ? QStringLiteral("Dieser Link wurde schon benutzt.")
                                   : QStringLiteral("This link has already been used."),
                                true);
-    m_store.resetPassword(userId, hash, StoredTime::now());
     co_return passwordPage(de, {},
                            de ? QStringLiteral("Dein neues Passwort ist gespeichert. Melde dich "
                                                "jetzt in der App damit an.")

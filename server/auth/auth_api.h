@@ -4,8 +4,10 @@
 #include "http/http_types.h"
 #include "rate_limiter.h"
 #include "store/account_store.h"
+#include "store/limit_store.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 
 class Mailer;
@@ -42,7 +44,7 @@ struct Identity
 class AuthApi
 {
 public:
-    AuthApi(const BackendConfig &config, AccountStore &store, Mailer &mailer);
+    AuthApi(const BackendConfig &config, AccountStore &store, LimitStore &limits, Mailer &mailer);
 
     /// `path` is the part after /auth/v1.
     QCoro::Task<Response> handle(Request request, QString path);
@@ -71,7 +73,7 @@ private:
     Response identityError(const Request &r, const Identity &identity) const;
 
     /// Starts a session and answers with its tokens.
-    Response issueSession(const UserRecord &user, const QString &authMethod);
+    Response issueSession(const Request &r, const UserRecord &user, const QString &authMethod);
     QJsonObject sessionJson(const UserRecord &user, const QString &sessionId,
                             const QString &refreshToken, const QString &authMethod) const;
 
@@ -82,6 +84,13 @@ private:
     AccountStore &m_store;
     Mailer &m_mailer;
     QString m_publicUrl;
+    struct VerifiedToken
+    {
+        QString userId;
+        QString sessionId;
+        qint64 expiresAt = 0;
+    };
+    mutable QHash<QByteArray, VerifiedToken> m_verified;
     RateLimiter m_signInByAddress;
     RateLimiter m_signInFailuresByAccount;
     RateLimiter m_signUpByAddress;

@@ -2,12 +2,15 @@
 
 #include "crypto.h"
 #include "functions/function_error.h"
+#include "store/pg_store.h"
+#include "store/sqlite_store.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <sys/resource.h>
 
@@ -190,13 +193,39 @@ void BackendServer::refuse(HttpConnection *connection, const Request &request, i
 
 QString BackendServer::start()
 {
-    const QString error = m_store.open(m_config.databasePath(), m_config.profilesLearningColumns);
-    if (!error.isEmpty())
-        return error;
+    if (m_config.databaseUrl.isEmpty()) {
+        auto sqlite = std::make_unique<SqliteStore>();
+        const QString error =
+            sqlite->open(m_config.databasePath(), m_config.profilesLearningColumns);
+        if (!error.isEmpty())
+            return error;
+        m_store = std::move(sqlite);
+    } else {
+        auto pg = std::make_unique<PgStore>();
+        QTextStream err(stderr);
+        for (int pause = 1;; pause = qMin(pause * 2, m_config.databaseRetryMaxSeconds)) {
+            QString error;
+            const auto failure = pg->open(m_config.databaseUrl, m_config.databasePassword,
+                                          m_config.profilesLearningColumns, &error);
+            if (failure == PgConnection::Failure::None)
+                break;
+            if (failure == PgConnection::Failure::Refused)
+                return QStringLiteral("database/url %1: %2")
+                    .arg(m_config.databaseUrlShown(), error);
+            // A server that is still starting is waited for, rather than exiting into a loop
+            // of restarts.
+            err << "morvik-backend: database " << m_config.databaseUrlShown()
+                << " does not answer (" << error.simplified() << "); trying again in " << pause
+                << " s\n";
+            err.flush();
+            QThread::sleep(pause);
+        }
+        m_store = std::move(pg);
+    }
     m_mailer = std::make_unique<Mailer>(m_config);
-    m_auth = std::make_unique<AuthApi>(m_config, m_store, *m_mailer);
-    m_rest = std::make_unique<RestApi>(m_store);
-    m_functions = std::make_unique<FunctionsApi>(m_config, m_store);
+    m_auth = std::make_unique<AuthApi>(m_config, *m_store, *m_store, *m_mailer);
+    m_rest = std::make_unique<RestApi>(*m_store);
+    m_functions = std::make_unique<FunctionsApi>(m_config, *m_store);
     return {};
 }
 

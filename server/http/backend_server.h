@@ -7,7 +7,7 @@
 #include "http_connection.h"
 #include "http_types.h"
 #include "rest/rest_api.h"
-#include "store/sqlite_store.h"
+#include "store/sql_store.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -26,7 +26,8 @@ public:
     explicit BackendServer(const BackendConfig &config, QObject *parent = nullptr);
     ~BackendServer() override;
 
-    /// Opens the database; returns an error text or an empty text.
+    /// Opens the database; returns an error text or an empty text. A PostgreSQL server that
+    /// does not answer yet is tried again, with growing pauses, until it does.
     QString start();
     /// The base address links point at (set once the port is known).
     void setPublicUrl(const QString &url);
@@ -51,7 +52,7 @@ private:
     QTcpServer m_tcp;
     QHash<HttpConnection *, QHostAddress> m_connections;
     QHash<QHostAddress, int> m_perAddress;
-    SqliteStore m_store;
+    std::unique_ptr<SqlStore> m_store;
     std::unique_ptr<Mailer> m_mailer;
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;

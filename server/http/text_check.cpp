@@ -10,6 +10,9 @@ QString problemWith(char32_t c)
 {
     if (c == 0)
         return QStringLiteral("text contains a NUL character (\\u0000)");
+    // Every character of every request passes here: the wording is made only for a problem.
+    if (!QChar::isSurrogate(c) && !QChar::isNonCharacter(c))
+        return {};
     const QString hex = QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     if (QChar::isSurrogate(c))
         return QStringLiteral("text contains an unpaired surrogate (\\u%1)").arg(hex);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -144,8 +145,9 @@ RestError rowError(const RowFailure &failure, const TableDef &t)
     case RowFailure::Kind::Duplicate:
         return {409,
                 QStringLiteral("23505"),
-                QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"")
-                    .arg(t.name),
+                QStringLiteral("duplicate key value violates unique constraint \"%1\"")
+                    .arg(failure.constraint.isEmpty() ? t.name + QStringLiteral("_pkey")
+                                                      : failure.constraint),
                 failure.detail,
                 {}};
     case RowFailure::Kind::MissingValue:
@@ -209,6 +211,109 @@ QJsonArray shownRows(const QList<Row> &rows, const TableDef &t, const QStringLis
         }
         out.append(row);
     }
+    return out;
+}
+
+void appendJsonText(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            }
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The rows as a JSON array, written straight to bytes: what shownRows gives, keys in the same
+// (sorted) order, without a JSON object per row on the way.
+QByteArray rowsJson(const QList<Row> &rows, const TableDef &t, const QStringList &select)
+{
+    QList<const Column *> columns;
+    for (const QString &name : select.isEmpty() ? t.columnNames() : select) {
+        if (const Column *c = t.column(name); c && !columns.contains(c))
+            columns.append(c);
+    }
+    std::sort(columns.begin(), columns.end(),
+              [](const Column *a, const Column *b) { return a->name < b->name; });
+    QByteArray out;
+    out.reserve(64 + rows.size() * 256);
+    out += '[';
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Row &stored = rows.at(r);
+        out += r ? ",{" : "{";
+        bool first = true;
+        for (const Column *column : std::as_const(columns)) {
+            const auto it = stored.constFind(column->name);
+            if (it == stored.cend())
+                continue;
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonText(out, column->name);
+            out += ':';
+            const QVariant &v = it.value();
+            if (v.isNull()) {
+                out += "null";
+                continue;
+            }
+            switch (column->type) {
+            case ColumnType::Integer:
+                out += QByteArray::number(v.toLongLong());
+                break;
+            case ColumnType::Boolean:
+                out += v.toLongLong() != 0 ? "true" : "false";
+                break;
+            case ColumnType::Json: {
+                const QJsonValue value = shownValue(*column, v);
+                if (value.isObject())
+                    out += QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+                else if (value.isArray())
+                    out += QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+                else {
+                    const QByteArray wrapped =
+                        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+                    out += wrapped.mid(1, wrapped.size() - 2);
+                }
+                break;
+            }
+            case ColumnType::Text:
+            case ColumnType::Timestamp:
+                appendJsonText(out, v.toString());
+                break;
+            }
+        }
+        out += '}';
+    }
+    out += ']';
     return out;
 }
 
@@ -325,17 +430,22 @@ Response RestApi::read(const Request &r, const TableDef &t, const ParsedQuery &q
     const RowResult found = m_store.select(t, ownerOf(id), {where, q.order, q.limit, q.offset});
     if (found.failure)
         return restError(rowError(*found.failure, t));
-    const QJsonArray result = shownRows(found.rows, t, q.select);
 
     QString total = QStringLiteral("*");
     if (Preferences p = parsePrefer(r.header("prefer")); p.countExact)
         total = QString::number(m_store.count(t, ownerOf(id), where));
     const qint64 first = q.offset.value_or(0);
+    const qsizetype shown = found.rows.size();
     const QString range =
-        result.isEmpty()
-            ? QStringLiteral("*/%1").arg(total)
-            : QStringLiteral("%1-%2/%3").arg(first).arg(first + result.size() - 1).arg(total);
-    Response response = answerRows(r, 200, result, range);
+        shown == 0 ? QStringLiteral("*/%1").arg(total)
+                   : QStringLiteral("%1-%2/%3").arg(first).arg(first + shown - 1).arg(total);
+    Response response;
+    if (r.header("accept").contains(kSingleObject)) {
+        response = answerRows(r, 200, shownRows(found.rows, t, q.select), range);
+    } else {
+        response = Response::json(200, rowsJson(found.rows, t, q.select));
+        response.withHeader("Content-Range", range.toLatin1());
+    }
     if (r.method == "HEAD")
         response.body.clear();
     return response;
@@ -491,10 +601,14 @@ Response RestApi::update(const Request &r, const TableDef &t, const ParsedQuery 
         if (prefer.returning == QLatin1String("representation") &&
             r.header("accept").contains(kSingleObject) && changed.size() != 1)
             return answerRows(r, 200, changed, {});
-        transaction.commit();
+        if (!transaction.commit())
+            return restError(
+                {500, QStringLiteral("XX000"), QStringLiteral("commit failed"), {}, {}});
     }
     if (prefer.returning == QLatin1String("representation"))
-        return answerRows(r, 200, changed, QStringLiteral("0-%1/*").arg(changed.size() - 1));
+        return answerRows(r, 200, changed,
+                          changed.isEmpty() ? QStringLiteral("*/*")
+                                            : QStringLiteral("0-%1/*").arg(changed.size() - 1));
     return Response::empty(204);
 }
 
@@ -519,7 +633,8 @@ Response RestApi::remove(const Request &r, const TableDef &t, const ParsedQuery 
     if (prefer.returning == QLatin1String("representation") &&
         r.header("accept").contains(kSingleObject) && removed.size() != 1)
         return answerRows(r, 200, removed, {});
-    transaction.commit();
+    if (!transaction.commit())
+        return restError({500, QStringLiteral("XX000"), QStringLiteral("commit failed"), {}, {}});
     if (prefer.returning == QLatin1String("representation"))
         return answerRows(r, 200, removed, {});
     return Response::empty(204);

@@ -19,12 +19,20 @@ struct SealedToken
     QString sealed;
 };
 
-/// Whose session a presented refresh token belongs to, and whether it was spent.
-struct RefreshTokenUse
+/// What presenting a refresh token did.
+struct RefreshOutcome
 {
+    enum class Kind
+    {
+        NotFound,
+        Rotated,    // the token was current: it is spent and the new one issued
+        Reissued,   // spent within the grace period: its child is answered again
+        AlreadyUsed // spent earlier or not the current token's parent: the session ended
+    };
+    Kind kind = Kind::NotFound;
     QString sessionId;
     QString userId;
-    QString revokedAt; // empty while the token is the session's current one
+    QString childSealed; // Reissued: the child, sealed
 };
 
 /// A recovery link's token, by hash, with the PKCE challenge it was asked with.
@@ -62,36 +70,41 @@ public:
     /// A new password from a signed-in session; the user's other sessions end.
     virtual void changePassword(const QString &userId, const QString &passwordHash,
                                 const QString &now, const QString &keptSessionId) = 0;
-    /// A new password through a recovery link; the user's tokens and sessions all end.
-    virtual void resetPassword(const QString &userId, const QString &passwordHash,
-                               const QString &now) = 0;
     /// The account and every row that belongs to it.
     virtual void removeUser(const QString &userId) = 0;
 
-    /// A new session with its first refresh token; the sign-in time is noted on the user.
-    virtual void startSession(const QString &sessionId, const QString &userId,
+    /// A new session with its first refresh token; the sign-in time is noted on the user. One
+    /// change: false when nothing was stored.
+    virtual bool startSession(const QString &sessionId, const QString &userId,
                               const SealedToken &refreshToken, const QString &now) = 0;
     /// The user's address while the session exists and is theirs.
     virtual std::optional<QString> sessionEmail(const QString &sessionId,
                                                 const QString &userId) const = 0;
-    virtual std::optional<RefreshTokenUse> refreshToken(const QString &hash) const = 0;
-    /// The sealed token issued for a spent one, while that child is not spent itself.
-    virtual std::optional<QString> activeChildToken(const QString &parentHash) const = 0;
-    /// Spends `spentHash` and makes `next` the session's current token.
-    virtual void rotateRefreshToken(const QString &sessionId, const QString &spentHash,
-                                    const SealedToken &next, const QString &now) = 0;
+    /// Presents a refresh token, holding its row while deciding, so that instances presenting
+    /// the same token at once agree. A current token is spent and `next` becomes the
+    /// session's current one; a token spent at `graceFrom` or later whose child is still
+    /// current answers that child; any other spent token ends its session.
+    virtual RefreshOutcome spendRefreshToken(const QString &hash, const SealedToken &next,
+                                             const QString &now, const QString &graceFrom) = 0;
     virtual void endSession(const QString &sessionId) = 0;
     /// Every session of the user but `keptSessionId` (none kept when empty).
     virtual void endSessions(const QString &userId, const QString &keptSessionId = {}) = 0;
 
-    /// The user's only recovery token from now on; also notes when it was sent.
-    virtual void replaceRecoveryToken(const OneTimeToken &token) = 0;
+    /// The user's only recovery token from now on; also notes when it was sent. One change:
+    /// false when nothing was stored.
+    virtual bool replaceRecoveryToken(const OneTimeToken &token) = 0;
     virtual std::optional<OneTimeToken> recoveryToken(const QString &hash) const = 0;
-    virtual void removeOneTimeToken(const QString &hash) = 0;
+    /// Removes the token and answers it; of several callers at once only one gets it.
+    virtual std::optional<OneTimeToken> takeRecoveryToken(const QString &hash) = 0;
+    /// A new password through the recovery token `tokenHash`, which is spent; the user's tokens
+    /// and sessions all end. False when the token was already spent.
+    virtual bool resetPassword(const QString &tokenHash, const QString &passwordHash,
+                               const QString &now) = 0;
 
     virtual void addFlowState(const FlowState &state) = 0;
     virtual std::optional<FlowState> flowState(const QString &codeHash) const = 0;
-    virtual void removeFlowState(const QString &codeHash) = 0;
+    /// True for the one caller that removed it.
+    virtual bool removeFlowState(const QString &codeHash) = 0;
 
 protected:
     ~AccountStore() = default;

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "transaction.h"
+#include "sql_connection.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
-#include <optional>
 
-/// The SQLite connection under SqliteStore (WAL mode) and its schema. All statements are
-/// prepared with bound values.
-class Database : public Transactional
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// The SQLite connection under SqliteStore (WAL mode) and its schema, on SQLite's own API. All
+/// statements are prepared with bound values, once per text, and kept on the connection.
+class Database : public SqlConnection
 {
 public:
     Database() = default;
@@ -25,15 +23,9 @@ public:
     QString open(const QString &path, bool learningColumns);
     void close();
 
-    /// Runs a statement; on failure the query's lastError() says why.
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
-    /// First column of the first row, or nothing.
-    std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
-
-    /// Column names of a table as the database has them.
-    QStringList columnsOf(const QString &table) const;
-
-    QSqlDatabase handle() const { return QSqlDatabase::database(m_name); }
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
+    SqlResult exec(const QString &sql, const QVariantList &binds = {}) override;
+    QStringList columnsOf(const QString &table) override;
 
 private:
     bool begin() override;
@@ -43,5 +35,16 @@ private:
     QString applyStep(const QStringList &statements);
     static QStringList schemaVersion1(bool learningColumns);
     static QStringList schemaVersion2();
-    QString m_name;
+    static QStringList schemaVersion3();
+    struct Statement
+    {
+        sqlite3_stmt *handle = nullptr;
+        QStringList columns; // named once, when prepared
+    };
+    const Statement *prepared(const QString &sql, SqlError &error);
+    SqlError lastError() const;
+    bool simple(const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    QHash<QString, Statement> m_statements;
 };

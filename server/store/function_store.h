@@ -24,7 +24,8 @@ class FunctionStore
 {
 public:
     /// Counts a call at `atMs` unless the user already made `maxCalls` calls after
-    /// `windowStartMs` (no limit when `maxCalls` <= 0). Calls before the window are forgotten.
+    /// `windowStartMs` (no limit when `maxCalls` <= 0), in one step, so that calls at once on
+    /// several instances never pass the limit together. Calls before the window are forgotten.
     virtual bool takeAiCall(const QString &userId, qint64 atMs, qint64 windowStartMs,
                             qint64 maxCalls) = 0;
     virtual qint64 aiTokens(const QString &userId, const QDate &day) const = 0;

@@ -52,8 +52,9 @@ struct RowFailure
         Other
     };
     Kind kind = Kind::Other;
-    QString column; // MissingValue: the column left empty
-    QString detail; // Duplicate: the database's own words
+    QString column;     // MissingValue: the column left empty
+    QString detail;     // Duplicate: the database's own words
+    QString constraint; // Duplicate: the violated constraint
 };
 
 /// Rows by column name, values in stored form.

@@ -128,6 +128,40 @@ private slots:
         QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, tokenOf(s1)).status, 403);
     }
 
+    // A token that was just accepted is refused as soon as its session ends, however it ends.
+    void sessionEndsForATokenInUse_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("signed out here") << u"logout"_s;
+        QTest::newRow("signed out everywhere from another session") << u"global"_s;
+        QTest::newRow("password changed in another session") << u"password"_s;
+        QTest::newRow("account deleted") << u"delete"_s;
+    }
+    void sessionEndsForATokenInUse()
+    {
+        QFETCH(QString, ending);
+        Backend &b = *m_backend;
+        const QString email = u"in-use-%1@example.org"_s.arg(ending);
+        const QString other = tokenOf(b.signUp(email));
+        const QString used = tokenOf(b.json("POST", u"/auth/v1/token?grant_type=password"_s,
+                                            {{u"email"_s, email}, {u"password"_s, u"secret-1"_s}})
+                                         .object());
+        QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, used).status, 200);
+        QCOMPARE(b.request("GET", u"/rest/v1/profiles?select=id"_s, {}, used).status, 200);
+        if (ending == u"logout"_s)
+            QCOMPARE(b.request("POST", u"/auth/v1/logout"_s, {}, used).status, 204);
+        else if (ending == u"global"_s)
+            QCOMPARE(b.request("POST", u"/auth/v1/logout?scope=global"_s, {}, other).status, 204);
+        else if (ending == u"password"_s)
+            QCOMPARE(b.json("PUT", u"/auth/v1/user"_s, {{u"password"_s, u"fresh-secret"_s}}, other)
+                         .status,
+                     200);
+        else
+            QCOMPARE(b.request("DELETE", u"/auth/v1/user"_s, {}, other).status, 204);
+        QCOMPARE(b.request("GET", u"/auth/v1/user"_s, {}, used).status, 403);
+        QCOMPARE(b.request("GET", u"/rest/v1/profiles?select=id"_s, {}, used).status, 401);
+    }
+
     void errors_data()
     {
         QTest::addColumn<QString>("path");
@@ -444,6 +478,26 @@ private slots:
                         {{u"email"_s, u"persist@example.org"_s}, {u"password"_s, u"secret-1"_s}})
                      .status,
                  200);
+    }
+
+    // Failed sign-ins are counted in the database: a restart does not forget them.
+    void signInLimitOutlivesARestart()
+    {
+        Backend &b = *m_backend;
+        b.signUp(u"remembered@example.org"_s);
+        const QString path = u"/auth/v1/token?grant_type=password"_s;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(
+                b.json("POST", path,
+                       {{u"email"_s, u"remembered@example.org"_s}, {u"password"_s, u"nope-1"_s}})
+                    .status,
+                400);
+        QCOMPARE(b.stop(), 0);
+        QVERIFY(b.start());
+        QCOMPARE(b.json("POST", path,
+                        {{u"email"_s, u"remembered@example.org"_s}, {u"password"_s, u"secret-1"_s}})
+                     .status,
+                 429);
     }
 };
 

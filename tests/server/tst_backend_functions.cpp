@@ -83,9 +83,33 @@ WavCheck inspectWav(const QByteArray &wav)
     return check;
 }
 
+/// The newest support message of a user in the backend's PostgreSQL database.
+QVariantMap latestSupportRowOnPostgres(const QString &dataDir, const QString &userId)
+{
+    const QString url = QSettings(dataDir + u"/settings.ini"_s, QSettings::IniFormat)
+                            .value(u"database/url"_s)
+                            .toString();
+    QByteArray out;
+    const bool read = TestPostgres::shared()->psql(
+        u"SELECT row_to_json(x) FROM (SELECT user_id, account_email, contact_email, message, "
+        u"encode(image, 'base64') AS image, image_media_type, category, answer, created_at, "
+        u"(SELECT COUNT(*) FROM support_messages WHERE user_id = $u$%1$u$) AS count "
+        u"FROM support_messages WHERE user_id = $u$%1$u$ ORDER BY created_at DESC LIMIT 1) x"_s.arg(
+            userId),
+        QUrl(url).path().mid(1), &out);
+    if (!read)
+        return {};
+    QVariantMap row = QJsonDocument::fromJson(out).object().toVariantMap();
+    if (row.value(u"image"_s).isValid() && !row.value(u"image"_s).isNull())
+        row.insert(u"image"_s, QByteArray::fromBase64(row.value(u"image"_s).toByteArray()));
+    return row;
+}
+
 /// The newest support message of a user, read straight from the backend's database.
 QVariantMap latestSupportRow(const QString &dataDir, const QString &userId)
 {
+    if (Backend::onPostgres())
+        return latestSupportRowOnPostgres(dataDir, userId);
     QVariantMap row;
     const QString name = u"support-check"_s;
     {

@@ -461,8 +461,10 @@ private slots:
             QCOMPARE(::stat(QFile::encodeName(info.filePath()).constData(), &st), 0);
             QVERIFY2((st.st_mode & 077) == 0, qPrintable(info.filePath()));
         }
-        for (const QString &name : {u"morvik.sqlite"_s, u"morvik.sqlite-wal"_s,
-                                    u"morvik.sqlite-shm"_s, u"settings.ini"_s, u"outbox"_s})
+        QStringList expected = {u"settings.ini"_s, u"outbox"_s};
+        if (!Backend::onPostgres()) // the database lives elsewhere then
+            expected << u"morvik.sqlite"_s << u"morvik.sqlite-wal"_s << u"morvik.sqlite-shm"_s;
+        for (const QString &name : std::as_const(expected))
             QVERIFY2(seen.contains(name), qPrintable(name));
     }
 

@@ -512,6 +512,67 @@ private slots:
         }
     }
 
+    // A refused duplicate names the constraint it broke, as PostgreSQL does.
+    void duplicateNamesItsConstraint_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("constraint");
+        QTest::newRow("item id") << u"user_items"_s
+                                 << QByteArray(R"({"id":"dup-item","collection":"dup"})")
+                                 << u"user_items_pkey"_s;
+        QTest::newRow("device id")
+            << u"user_devices"_s << QByteArray(R"({"id":"dup-device","install_id":"dup-other"})")
+            << u"user_devices_pkey"_s;
+        QTest::newRow("device per installation")
+            << u"user_devices"_s << QByteArray(R"({"id":"dup-device-2","install_id":"dup-inst"})")
+            << u"user_devices_user_id_install_id_key"_s;
+    }
+    void duplicateNamesItsConstraint()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, constraint);
+        const QByteArray first = table == u"user_items"_s
+                                     ? QByteArray(R"({"id":"dup-item","collection":"dup"})")
+                                     : QByteArray(R"({"id":"dup-device","install_id":"dup-inst"})");
+        const QString path = u"/rest/v1/"_s + table;
+        const HttpReply seeded = call("POST", path, first, m_a);
+        QVERIFY(seeded.status == 201 || seeded.status == 409); // the first row of the table
+        const HttpReply refused = call("POST", path, second, m_a);
+        QCOMPARE(refused.status, 409);
+        QCOMPARE(refused.object().value(u"code"_s).toString(), u"23505"_s);
+        QCOMPARE(refused.object().value(u"message"_s).toString(),
+                 u"duplicate key value violates unique constraint \"%1\""_s.arg(constraint));
+    }
+
+    // Content-Range of rows changed or removed: none changed is "*/*", never "0--1/*".
+    void changedRowsRange_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QByteArray>("range");
+        QTest::newRow("update of none")
+            << QByteArray("PATCH") << u"range-none"_s << 0 << QByteArray("*/*");
+        QTest::newRow("update of two")
+            << QByteArray("PATCH") << u"range-two"_s << 2 << QByteArray("0-1/*");
+    }
+    void changedRowsRange()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, collection);
+        QFETCH(int, rows);
+        QFETCH(QByteArray, range);
+        for (int i = 0; i < rows; ++i)
+            newItem(m_a, collection, R"({"v":1})");
+        const HttpReply r = call(method, u"/rest/v1/user_items?collection=eq."_s + collection,
+                                 R"({"data":{"v":2}})", m_a, kReturnRows);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), rows);
+        QCOMPARE(r.header("content-range"), range);
+    }
+
     void dataSurvivesARestart()
     {
         const QString item = newItem(m_a, u"projects"_s, R"({"title":"Bleibt"})");
