@@ -180,6 +180,8 @@ QString BackendConfig::load(const QString &dir, BackendConfig &c)
     c.smtpPassword = value("smtp/password", QString()).toString();
     c.smtpFrom = value("smtp/from", QString()).toString();
     c.smtpStartTls = value("smtp/starttls", c.smtpStartTls).toBool();
+    c.smtpCaFile = value("smtp/ca_file", QString()).toString();
+    c.smtpTimeoutSeconds = qMax(1, value("smtp/timeout_seconds", c.smtpTimeoutSeconds).toInt());
     // The SMTP password may also come from the environment, so it need not sit in a file.
     if (qEnvironmentVariableIsSet("MORVIK_SMTP_PASSWORD"))
         c.smtpPassword = qEnvironmentVariable("MORVIK_SMTP_PASSWORD");

@@ -42,6 +42,8 @@ struct BackendConfig
     QString smtpPassword;
     QString smtpFrom;
     bool smtpStartTls = true;
+    QString smtpCaFile;          // empty: the system's certificate authorities
+    int smtpTimeoutSeconds = 30; // one whole SMTP delivery, connection to QUIT
 
     bool profilesLearningColumns = true;
     // Empty: the SQLite file in the data directory. Otherwise a postgresql:// address that

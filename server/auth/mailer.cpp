@@ -2,18 +2,26 @@
 
 #include "crypto.h"
 
-#include <QCoroIODevice>
-#include <QCoroNetwork>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSslSocket>
 #include <QTextStream>
+#include <QUrl>
+#include <QtConcurrent>
+#include <cstring>
+#include <curl/curl.h>
 #include <memory>
+#include <mutex>
 
-Mailer::Mailer(const BackendConfig &config) : m_config(config) {}
+Mailer::Mailer(const BackendConfig &config) : m_config(config)
+{
+    // Once per process, before any transfer starts on another thread.
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_pool.setMaxThreadCount(4);
+}
 
 QByteArray Mailer::compose(const QString &to, const QString &subject, const QString &body) const
 {
@@ -61,98 +69,108 @@ QCoro::Task<bool> Mailer::send(QString to, QString subject, QString body)
 
 namespace {
 
-QCoro::Task<bool> encrypted(QSslSocket *socket)
+// Everything one delivery needs, copied: the transfer runs on a worker thread.
+struct SmtpJob
 {
-    if (socket->isEncrypted())
-        co_return true;
-    const auto done = co_await qCoro(socket, &QSslSocket::encrypted, std::chrono::seconds(15));
-    co_return done.has_value();
+    QByteArray url;
+    QByteArray caFile;
+    QByteArray user;
+    QByteArray password; // never logged
+    QByteArray from;
+    QByteArray to;
+    bool requireTls = true;
+    long timeoutSeconds = 30;
+    QByteArray message;
+};
+
+struct Upload
+{
+    const QByteArray *data;
+    qsizetype sent = 0;
+};
+
+size_t readMessage(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *upload = static_cast<Upload *>(user);
+    const size_t n = qMin<size_t>(size * count, size_t(upload->data->size() - upload->sent));
+    std::memcpy(buffer, upload->data->constData() + upload->sent, n);
+    upload->sent += qsizetype(n);
+    return n;
 }
 
-// Reads one SMTP reply (possibly several lines) and returns its code, 0 on failure.
-QCoro::Task<int> readReply(QSslSocket *socket)
+// Runs one SMTP delivery to the end; empty on success, else why it failed (no credentials).
+QString deliver(const SmtpJob &job)
 {
-    for (;;) {
-        while (!socket->canReadLine()) {
-            const bool ready = co_await qCoro(socket).waitForReadyRead(15000);
-            if (!ready)
-                co_return 0;
-        }
-        const QByteArray line = socket->readLine();
-        if (line.size() < 4)
-            co_return 0;
-        if (line[3] == ' ')
-            co_return line.left(3).toInt();
+    char error[CURL_ERROR_SIZE] = {}; // outlives the handle that writes into it
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return QStringLiteral("libcurl could not start");
+    CURL *c = curl.get();
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcpt(
+        curl_slist_append(nullptr, ("<" + job.to + ">").constData()), &curl_slist_free_all);
+    Upload upload{&job.message};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // other threads: no SIGALRM for timeouts
+    curl_easy_setopt(c, CURLOPT_URL, job.url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, job.timeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, job.timeoutSeconds);
+    // Never in the clear when TLS is asked for: no STARTTLS offered means no mail.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(job.requireTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    if (!job.caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, job.caFile.constData());
+    if (!job.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, job.user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, job.password.constData());
     }
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + job.from + ">").constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readMessage);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(job.message.size()));
+    const CURLcode result = curl_easy_perform(c);
+    if (result == CURLE_OK)
+        return {};
+    return QString::fromUtf8(error[0] ? error : curl_easy_strerror(result));
 }
 
-QCoro::Task<bool> command(QSslSocket *socket, const QByteArray &line, int expected)
+void logFailure(const QString &host, const QString &reason)
 {
-    socket->write(line + "\r\n");
-    const int code = co_await readReply(socket);
-    co_return code == expected;
+    // Host and libcurl's reason only: no credentials, no recipient, no link.
+    static QTextStream err(stderr);
+    err << "mail via " << host << " not sent: " << reason << '\n';
+    err.flush();
 }
 
 } // namespace
 
 QCoro::Task<bool> Mailer::sendSmtp(QString to, QByteArray message)
 {
-    // Each await's result goes into a variable first: GCC 12 mishandles a co_await used
-    // directly as a condition.
-    auto socket = std::make_unique<QSslSocket>();
-    QSslSocket *s = socket.get();
+    // Port 465 is TLS from the first byte; elsewhere STARTTLS when asked for.
     const bool implicitTls = m_config.smtpPort == 465;
-    bool ok = false;
-    if (implicitTls) {
-        s->connectToHostEncrypted(m_config.smtpHost, m_config.smtpPort);
-        ok = co_await encrypted(s);
-    } else {
-        s->connectToHost(m_config.smtpHost, m_config.smtpPort);
-        ok = co_await qCoro(s).waitForConnected(15000);
-    }
-    if (!ok)
-        co_return false;
-    const int greeting = co_await readReply(s);
-    if (greeting != 220)
-        co_return false;
-    ok = co_await command(s, "EHLO morvik-backend", 250);
-    if (!ok)
-        co_return false;
-    if (!implicitTls && m_config.smtpStartTls) {
-        ok = co_await command(s, "STARTTLS", 220);
-        if (!ok)
-            co_return false;
-        s->startClientEncryption();
-        ok = co_await encrypted(s);
-        if (!ok)
-            co_return false;
-        ok = co_await command(s, "EHLO morvik-backend", 250);
-        if (!ok)
-            co_return false;
-    }
-    if (!m_config.smtpUser.isEmpty()) {
-        const QByteArray plain = QByteArray(1, '\0') + m_config.smtpUser.toUtf8() +
-                                 QByteArray(1, '\0') + m_config.smtpPassword.toUtf8();
-        ok = co_await command(s, "AUTH PLAIN " + plain.toBase64(), 235);
-        if (!ok)
-            co_return false;
-    }
-    const QString from = m_config.smtpFrom.isEmpty() ? m_config.smtpUser : m_config.smtpFrom;
-    ok = co_await command(s, "MAIL FROM:<" + from.toUtf8() + ">", 250);
-    if (!ok)
-        co_return false;
-    ok = co_await command(s, "RCPT TO:<" + to.toUtf8() + ">", 250);
-    if (!ok)
-        co_return false;
-    ok = co_await command(s, "DATA", 354);
-    if (!ok)
-        co_return false;
-    // Dot-stuffing: a line starting with "." gets another one.
-    QByteArray data = message;
-    data.replace("\r\n.", "\r\n..");
-    ok = co_await command(s, data + "\r\n.", 250);
-    if (!ok)
-        co_return false;
-    co_await command(s, "QUIT", 221);
-    co_return true;
+    QUrl url;
+    url.setScheme(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
+    url.setHost(m_config.smtpHost);
+    url.setPort(m_config.smtpPort);
+    url.setPath(QStringLiteral("/morvik-backend")); // the name given in EHLO
+    SmtpJob job;
+    job.url = url.toEncoded();
+    job.caFile = QFile::encodeName(m_config.smtpCaFile);
+    job.user = m_config.smtpUser.toUtf8();
+    job.password = m_config.smtpPassword.toUtf8();
+    job.from = (m_config.smtpFrom.isEmpty() ? m_config.smtpUser : m_config.smtpFrom).toUtf8();
+    job.to = to.toUtf8();
+    job.requireTls = !implicitTls && m_config.smtpStartTls;
+    job.timeoutSeconds = m_config.smtpTimeoutSeconds;
+    job.message = message;
+    const QString host = m_config.smtpHost;
+    // The job goes in as an argument, not a lambda capture: GCC 12 destroys a capture moved
+    // inside a coroutine twice.
+    QFuture<QString> transfer = QtConcurrent::run(&m_pool, &deliver, job);
+    const QString failure = co_await transfer;
+    if (failure.isEmpty())
+        co_return true;
+    logFailure(host, failure);
+    co_return false;
 }
