@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -149,6 +151,38 @@ private slots:
         QTextCursor link(doc.findBlockByNumber(3));
         link.movePosition(QTextCursor::EndOfBlock);
         QCOMPARE(link.charFormat().anchorHref(), u"https://a.example"_s);
+    }
+
+    // A link in the rendered Markdown is live: the learner's click hands its address over, and
+    // only a web link goes on to the system (offscreen, the system says it cannot open it).
+    void markdownLinkClicked_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web page") << u"https://a.example/x"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("app scheme") << u"morvik://reset"_s << false;
+    }
+    void markdownLinkClicked()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        auto window = load(u"MarkdownText { objectName: \"text\"; width: 600; "
+                           u"markdown: \"[Seite](%1)\" }"_s.arg(link));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *item = window->findChild<QQuickItem *>(u"text"_s);
+        QVERIFY(item);
+        QSignalSpy clicked(item, SIGNAL(linkActivated(QString)));
+        const QRegularExpression handedOn(u"open(Url|Document)\\(\\) for"_s);
+        if (opens)
+            QTest::ignoreMessage(QtWarningMsg, handedOn);
+        else
+            QTest::failOnWarning(handedOn);
+        const QPoint inLink = item->mapToScene(QPointF(8, item->height() / 2)).toPoint();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, inLink);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), link);
     }
 
     void webLinks_data()
