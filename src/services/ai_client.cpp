@@ -5,6 +5,7 @@
 #include "backend/backend_client.h"
 #include "models/column_map.h"
 #include "models/record_json.h"
+#include "text/text_clean.h"
 
 #include <QJsonDocument>
 
@@ -111,8 +112,12 @@ QJsonObject AiClient::readReply(int status, const QByteArray &body)
     const QJsonValue trace = o.value(u"trace"_s);
     if (!trace.isUndefined() && !trace.isArray())
         throw JsonFormatError(u"\"trace\" in the AI reply is not a list"_s);
-    if (o.value(u"ok"_s) == QJsonValue(true))
-        return o;
+    if (o.value(u"ok"_s) == QJsonValue(true)) {
+        // Every reader of an answer gets it without text-reordering bidi controls.
+        QJsonObject cleaned = o;
+        cleaned.insert(u"answer"_s, TextClean::withoutBidiControls(o.value(u"answer"_s)));
+        return cleaned;
+    }
     throw OrchestraException(RecordJson::text(o.value(u"answer"_s), u"Orchestra-Fehler"_s),
                              OrchestraErrorKind::failed);
 }
@@ -123,7 +128,7 @@ QString AiClient::readVisionReply(int status, const QByteArray &body)
         throwFor(status, body);
     const QJsonObject o = requireObject(body);
     if (status == 200 && o.value(u"ok"_s) == QJsonValue(true))
-        return RecordJson::text(o.value(u"answer"_s));
+        return TextClean::withoutBidiControls(RecordJson::text(o.value(u"answer"_s)));
     const QString message =
         RecordJson::text(o.value(u"answer"_s),
                          RecordJson::text(o.value(u"error"_s), u"Bildanalyse fehlgeschlagen"_s));

@@ -24,6 +24,7 @@ Dialog {
     header: Text {
         visible: root.title.length > 0
         text: root.title
+        textFormat: Text.PlainText
         leftPadding: AppTheme.spacingXxxl
         rightPadding: AppTheme.spacingXxxl
         topPadding: 22

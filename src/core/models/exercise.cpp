@@ -1,6 +1,7 @@
 #include "exercise.h"
 
 #include "record_json.h"
+#include "text/text_clean.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -202,8 +203,9 @@ bool Exercise::check(const QString &given) const
                        [&](const QString &a) { return g == normalize(a); });
 }
 
-Exercise Exercise::fromJson(const QJsonObject &map)
+Exercise Exercise::fromJson(const QJsonObject &raw)
 {
+    const QJsonObject map = TextClean::withoutBidiControls(raw);
     Exercise e;
     e.m_id = RecordJson::text(map.value(u"id"_s));
     e.m_type = exerciseTypeFromName(RecordJson::text(map.value(u"type"_s)));
@@ -258,8 +260,9 @@ QJsonObject Exercise::toJson() const
     return out;
 }
 
-QuizQuestion QuizQuestion::fromMap(const QJsonObject &map)
+QuizQuestion QuizQuestion::fromMap(const QJsonObject &raw)
 {
+    const QJsonObject map = TextClean::withoutBidiControls(raw);
     QuizQuestion q;
     q.question = RecordJson::text(map.value(u"question"_s));
     q.options = lenientTextList(map.value(u"options"_s));

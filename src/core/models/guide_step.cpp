@@ -1,11 +1,13 @@
 #include "guide_step.h"
 
 #include "record_json.h"
+#include "text/text_clean.h"
 
 using namespace Qt::StringLiterals;
 
-GuideStep GuideStep::fromMap(const QJsonObject &map)
+GuideStep GuideStep::fromMap(const QJsonObject &raw)
 {
+    const QJsonObject map = TextClean::withoutBidiControls(raw);
     GuideStep s;
     s.title = RecordJson::text(map.value(u"title"_s));
     s.description = RecordJson::text(map.value(u"description"_s));

@@ -1,5 +1,7 @@
 #include "lesson.h"
 
+#include "text/text_clean.h"
+
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -49,8 +51,9 @@ bool LessonScreen::wantsDiagram() const
     return imageKind == u"diagram"_s;
 }
 
-Lesson Lesson::fromJson(const QJsonObject &json)
+Lesson Lesson::fromJson(const QJsonObject &raw)
 {
+    const QJsonObject json = TextClean::withoutBidiControls(raw);
     Lesson l;
     l.title = RecordJson::text(json.value(u"title"_s));
     const QJsonObject plan = RecordJson::object(json.value(u"plan"_s), u"Lesson.plan"_s);

@@ -1,5 +1,7 @@
 #include "project.h"
 
+#include "text/text_clean.h"
+
 #include <QJsonArray>
 #include <algorithm>
 
@@ -67,8 +69,9 @@ QString ProjectNode::idFor(int number)
     return u"n"_s + QString::number(number);
 }
 
-ProjectNode ProjectNode::fromJson(const QJsonObject &json)
+ProjectNode ProjectNode::fromJson(const QJsonObject &raw)
 {
+    const QJsonObject json = TextClean::withoutBidiControls(raw);
     using RecordJson::text, RecordJson::truncatedInt;
     ProjectNode n;
     n.title = text(json.value(u"title"_s));
@@ -119,8 +122,9 @@ bool ProjectNode::isFinalTest() const
     return type == u"final_test"_s;
 }
 
-PendingArea PendingArea::fromJson(const QJsonObject &json)
+PendingArea PendingArea::fromJson(const QJsonObject &raw)
 {
+    const QJsonObject json = TextClean::withoutBidiControls(raw);
     PendingArea a;
     a.title = RecordJson::text(json.value(u"title"_s));
     a.description = RecordJson::text(json.value(u"description"_s));
@@ -168,8 +172,9 @@ Project Project::fresh(const Fresh &parts, const QDateTime &now)
     return p;
 }
 
-Project Project::fromItem(const QJsonObject &record, const QDateTime &now)
+Project Project::fromItem(const QJsonObject &raw, const QDateTime &now)
 {
+    const QJsonObject record = TextClean::withoutBidiControls(raw);
     using RecordJson::text;
     const QJsonObject data = RecordJson::object(record.value(u"data"_s), u"Project.data"_s);
     Project p;

@@ -33,6 +33,7 @@ Item {
 
         TextEdit {
             id: body
+            textFormat: TextEdit.PlainText
             x: root.padding
             y: root.padding
             width: parent.width - 2 * root.padding

@@ -223,6 +223,7 @@ FocusScope {
                 TextArea {
                     id: input
                     objectName: "input"
+                    textFormat: TextEdit.PlainText
                     readonly property real lineHeight: fontMetrics.lineSpacing
                     focus: true
                     text: controller.input

@@ -109,6 +109,7 @@ Drawer {
                         TextArea {
                             id: input
                             objectName: "input"
+                            textFormat: TextEdit.PlainText
                             focus: true
                             text: controller.input
                             placeholderText: Texts.t("assistantHint")

@@ -84,6 +84,7 @@ FocusScope {
                                 TextArea {
                                     id: description
                                     objectName: "description"
+                                    textFormat: TextEdit.PlainText
                                     focus: true
                                     text: controller.description
                                     readOnly: controller.phase !== CodingController.Describe
@@ -304,6 +305,7 @@ FocusScope {
                                 TextArea {
                                     id: errorInput
                                     objectName: "errorField"
+                                    textFormat: TextEdit.PlainText
                                     text: controller.errorField
                                     placeholderText: "Traceback / Error ..."
                                     Accessible.name: Texts.t("pasteError")
@@ -344,25 +346,13 @@ FocusScope {
                             border.width: 1
                             border.color: AppColors.glassBorder
 
-                            TextEdit {
+                            MarkdownText {
                                 id: answer
                                 objectName: "fixAnswer"
                                 x: 14
                                 y: 14
                                 width: parent.width - 28
-                                text: controller.fixAnswer
-                                textFormat: TextEdit.MarkdownText
-                                readOnly: true
-                                selectByMouse: true
-                                wrapMode: TextEdit.Wrap
-                                horizontalAlignment: TextEdit.AlignLeft
-                                color: AppColors.textPrimary
-                                selectionColor: AppColors.accent
-                                selectedTextColor: AppColors.onAccent
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: AppTheme.bodySize
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: controller.fixAnswer
+                                markdown: controller.fixAnswer
                             }
                         }
                     }

@@ -192,6 +192,7 @@ ColumnLayout {
 
             TextEdit {
                 objectName: "readingText"
+                textFormat: TextEdit.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: root.kind === "text" ? root.screen.text : ""
@@ -221,6 +222,7 @@ ColumnLayout {
                         color: AppColors.accent
                     }
                     TextEdit {
+                        textFormat: TextEdit.PlainText
                         Layout.fillWidth: true
                         text: modelData
                         readOnly: true

@@ -40,6 +40,7 @@ Column {
             TextArea {
                 id: area
                 objectName: "answerField"
+                textFormat: TextEdit.PlainText
                 text: root.answer.typed
                 placeholderText: Texts.t("writeFullSentences")
                 placeholderTextColor: AppColors.textMuted

@@ -87,6 +87,7 @@ Item {
                 TextArea {
                     id: area
                     objectName: "answerField"
+                    textFormat: TextEdit.PlainText
                     text: root.answer.typed
                     placeholderText: Texts.t("typeAnswer")
                     placeholderTextColor: AppColors.textMuted

@@ -106,6 +106,7 @@ Rectangle {
             TextArea {
                 id: input
                 objectName: "input"
+                textFormat: TextEdit.PlainText
                 readonly property real lineHeight: metrics.lineSpacing
                 text: box.text
                 enabled: !box.busy

@@ -114,6 +114,7 @@ FocusScope {
                         color: AppColors.accent
                     }
                     TextEdit {
+                        textFormat: TextEdit.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         readOnly: true
@@ -151,6 +152,7 @@ FocusScope {
                         TextArea {
                             id: message
                             objectName: "message"
+                            textFormat: TextEdit.PlainText
                             focus: true
                             text: controller.message
                             onTextChanged: {

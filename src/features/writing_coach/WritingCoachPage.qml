@@ -72,6 +72,7 @@ FocusScope {
                                 TextArea {
                                     id: input
                                     objectName: "text"
+                                    textFormat: TextEdit.PlainText
                                     focus: true
                                     text: controller.text
                                     placeholderText: Texts.t("yourText")
@@ -372,6 +373,7 @@ FocusScope {
                             TextEdit {
                                 id: improved
                                 objectName: "improvedVersion"
+                                textFormat: TextEdit.PlainText
                                 width: parent.width - 48
                                 text: controller.improvedVersion
                                 readOnly: true
