@@ -68,9 +68,9 @@ private slots:
     {
         QFETCH(QString, lang);
         const QStringList keys = expectedKeys();
-        QCOMPARE(keys.size(), 436);
+        QCOMPARE(keys.size(), 437);
         const auto &table = AppStrings::table(lang);
-        QCOMPARE(table.size(), 436);
+        QCOMPARE(table.size(), 437);
         for (const QString &key : keys)
             QVERIFY2(!table.value(key).isEmpty(), qPrintable(lang + u": "_s + key));
     }

@@ -164,6 +164,8 @@ private slots:
         QTest::addColumn<bool>("generic");
         QTest::newRow("the AI fails") << QString() << false;
         QTest::newRow("an answer of the wrong shape") << u"[1, 2, 3]"_s << true;
+        QTest::newRow("a plan without areas")
+            << u"{\"title\":\"Fotografie\",\"kind\":\"general\",\"areas\":[]}"_s << false;
     }
 
     void planFailureShowsTheErrorAndRetryLoads()
@@ -197,6 +199,30 @@ private slots:
         QCOMPARE(views,
                  (QList<ProgramSetupController::View>{ProgramSetupController::View::Loading,
                                                       ProgramSetupController::View::Picking}));
+    }
+
+    // A plan with nothing to tick says so in plain words instead of a button that never works.
+    void planWithoutAreasSaysSo_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("an empty list") << u"{\"title\":\"Fotografie\",\"areas\":[]}"_s;
+        QTest::newRow("no areas") << u"{\"title\":\"Fotografie\",\"kind\":\"general\"}"_s;
+        QTest::newRow("areas without titles")
+            << u"{\"title\":\"Fotografie\",\"areas\":[{\"title\":\"\"},{\"description\":\"x\"}]}"_s;
+        QTest::newRow("areas that are text") << u"{\"title\":\"Fotografie\",\"areas\":\"Licht\"}"_s;
+    }
+    void planWithoutAreasSaysSo()
+    {
+        QFETCH(QString, answer);
+        SetupWorld world;
+        world.plans[u"Fotografie"_s] = answer;
+        useWorld(world);
+
+        const auto c = planned(u"Fotografie"_s);
+        QVERIFY(!c->loading());
+        QCOMPARE(c->view(), ProgramSetupController::View::Failed);
+        QCOMPARE(c->error(), strings().t(u"planNoAreasError"_s));
+        QVERIFY(c->error() != u"planNoAreasError"_s);
     }
 
     void learnerContextReachesTheBuild_data()

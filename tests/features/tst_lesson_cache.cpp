@@ -241,6 +241,61 @@ private slots:
         QCOMPARE(storedRecords().size(), 1);
     }
 
+    // A stored lesson whose questions the runner cannot ask is not served, however many it
+    // has: its quiz could never be finished. It is built again and the record replaced.
+    void storedLessonsWithoutAskableQuestionsAreRebuilt_data()
+    {
+        QTest::addColumn<QJsonObject>("question");
+        QTest::newRow("choice without options")
+            << QJsonObject{{u"question"_s, u"Frage"_s}, {u"kind"_s, u"choice"_s}, {u"answer"_s, 0}};
+        QTest::newRow("choice with one option") << QJsonObject{
+            {u"question"_s, u"Frage"_s}, {u"options"_s, QJsonArray{u"A"_s}}, {u"answer"_s, 0}};
+        QTest::newRow("index out of range")
+            << QJsonObject{{u"question"_s, u"Frage"_s},
+                           {u"options"_s, QJsonArray{u"A"_s, u"B"_s}},
+                           {u"answer"_s, 5}};
+        QTest::newRow("match without pairs")
+            << QJsonObject{{u"question"_s, u"Frage"_s}, {u"kind"_s, u"match"_s}};
+    }
+    void storedLessonsWithoutAskableQuestionsAreRebuilt()
+    {
+        QFETCH(QJsonObject, question);
+        QJsonObject lesson = lessonObject(u"Gespeichert"_s, 6, 0);
+        QJsonArray quiz;
+        for (int i = 0; i < 12; ++i)
+            quiz.append(question);
+        lesson.insert(u"quiz"_s, quiz);
+        run(state()->db()->saveItem(learnerId(), kCollection,
+                                    {{u"topic"_s, u"Vulkane"_s}, {u"lesson"_s, lesson}}));
+
+        const Lesson got = lessonFor(*state()->lessons(), u"Vulkane"_s);
+        QCOMPARE(m_provider.requests().size(), 1);
+        QVERIFY(got.title.startsWith(u"Vulkane"_s));
+        QCOMPARE(got.quiz.size(), 12);
+        QVERIFY(waitForStored(u"Vulkane"_s, [](const QJsonObject &d) {
+            return d.value(u"lesson"_s).toObject().value(u"title"_s).toString() != u"Gespeichert"_s;
+        }));
+        QCOMPARE(storedRecords().size(), 1);
+    }
+
+    // A lesson held in memory is judged by the same questions.
+    void askableQuestionsAreCounted_data()
+    {
+        QTest::addColumn<int>("askable");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("6 of 12 askable") << 6 << true;
+        QTest::newRow("5 of 12 askable") << 5 << false;
+    }
+    void askableQuestionsAreCounted()
+    {
+        QFETCH(int, askable);
+        QFETCH(bool, whole);
+        Lesson lesson = Lesson::fromJson(lessonObject(u"T"_s, 6, askable));
+        for (int i = askable; i < 12; ++i)
+            lesson.quiz.append(QJsonObject{{u"question"_s, u"Frage"_s}, {u"answer"_s, 0}});
+        QCOMPARE(LessonCache::isWhole(lesson, false), whole);
+    }
+
     // A record that cannot be read is passed over: the lesson is built and the record replaced.
     void unreadableRecordsAreRebuilt_data()
     {

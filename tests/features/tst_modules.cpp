@@ -392,10 +392,14 @@ private slots:
         QTest::newRow("text 7") << u"{\"rating\":\"7\"}"_s << 7 << 0.7 << u"fair"_s
                                 << u"Fehler (0)"_s;
         QTest::newRow("7.5") << u"{\"rating\":7.5}"_s << 0 << 0.0 << u"poor"_s << u"Fehler (0)"_s;
-        QTest::newRow("12") << u"{\"rating\":12}"_s << 12 << 1.0 << u"good"_s << u"Fehler (0)"_s;
+        QTest::newRow("12 held to 10")
+            << u"{\"rating\":12}"_s << 10 << 1.0 << u"good"_s << u"Fehler (0)"_s;
         QTest::newRow("5, one mistake") << u"{\"rating\":5,\"errors\":[{\"original\":\"a\"}]}"_s
                                         << 5 << 0.5 << u"fair"_s << u"Fehler (1)"_s;
-        QTest::newRow("-3") << u"{\"rating\":-3}"_s << -3 << 0.0 << u"poor"_s << u"Fehler (0)"_s;
+        QTest::newRow("-3 held to 0")
+            << u"{\"rating\":-3}"_s << 0 << 0.0 << u"poor"_s << u"Fehler (0)"_s;
+        QTest::newRow("int max held to 10")
+            << u"{\"rating\":2147483647}"_s << 10 << 1.0 << u"good"_s << u"Fehler (0)"_s;
     }
     void ratingsFillTheRing()
     {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,42 @@ void removeFences(QByteArray &text)
 bool isTrailingJunk(char c)
 {
     return c == ',' || c == ':' || isBlank(c) || c == '\f' || c == '\v';
+}
+
+const QString kFence = QStringLiteral("```");
+
+// The position after a fence's language tag.
+qsizetype afterTag(QStringView text, qsizetype at)
+{
+    while (at < text.size() && text.at(at).isLetter())
+        ++at;
+    return at;
+}
+
+// Whether only spaces and tabs stand between the line's start and `at`.
+bool opensLine(QStringView text, qsizetype at)
+{
+    while (at > 0 && (text.at(at - 1) == u' ' || text.at(at - 1) == u'\t'))
+        --at;
+    return at == 0 || text.at(at - 1) == u'\n';
+}
+
+// The first fence at the start of a line opens a block: its content after the language tag,
+// up to the next fence at the start of a line, or to the end of an answer cut off inside it.
+// A fence inside a JSON string cannot start a line, because the string's line breaks are
+// escaped.
+std::optional<QStringView> fencedBlock(QStringView text)
+{
+    qsizetype open = text.indexOf(kFence);
+    while (open >= 0 && !opensLine(text, open))
+        open = text.indexOf(kFence, open + kFence.size());
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype from = afterTag(text, open + kFence.size());
+    qsizetype close = text.indexOf(kFence, from);
+    while (close >= 0 && !opensLine(text, close))
+        close = text.indexOf(kFence, close + kFence.size());
+    return close < 0 ? text.sliced(from) : text.sliced(from, close - from);
 }
 
 } // namespace
@@ -188,15 +225,19 @@ QString repairJson(const QString &text)
 
 QJsonValue extractJson(const QString &input)
 {
-    static const QString fence = u"```"_s;
     const QString text = input.trimmed();
     QByteArray utf8;
-    if (text.startsWith(fence)) {
-        // A leading fence with its language tag, then every other fence.
-        qsizetype at = fence.size();
-        while (at < text.size() && text.at(at).isLetter())
-            ++at;
-        utf8 = QStringView(text).mid(at).toUtf8();
+    const std::optional<QStringView> block = fencedBlock(text);
+    // A fenced block that holds a container is the answer, whatever brackets the prose
+    // around it has ("[1]", "{wichtig}").
+    const bool blockWins = block && (block->contains(u'{') || block->contains(u'['));
+    if (blockWins || text.startsWith(kFence)) {
+        if (blockWins) {
+            utf8 = block->toUtf8();
+        } else {
+            // A leading fence with its language tag, then every other fence.
+            utf8 = QStringView(text).mid(afterTag(text, kFence.size())).toUtf8();
+        }
         removeFences(utf8);
         qsizetype first = 0;
         while (first < utf8.size() && isBlank(utf8.at(first)))

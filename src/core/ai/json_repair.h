@@ -18,8 +18,9 @@ private:
     QString m_message;
 };
 
-/// The JSON value in a model's answer: code fences and prose around the value are dropped, and
-/// a value cut off or left with trailing separators is repaired. Throws JsonFormatError.
+/// The JSON value in a model's answer: code fences and prose around the value are dropped (a
+/// fenced block holding an object or a list wins over brackets in the prose), and a value cut
+/// off or left with trailing separators is repaired. Throws JsonFormatError.
 QJsonValue extractJson(const QString &text);
 
 /// Closes unterminated strings and open brackets and removes trailing separators.

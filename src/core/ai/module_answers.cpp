@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,7 +82,8 @@ WritingEvaluation WritingEvaluation::read(const QJsonValue &answer)
 {
     const QJsonObject o = answer.toObject();
     WritingEvaluation e;
-    e.rating = ModuleAnswers::rating(o.value(u"rating"_s));
+    // The ring shows a rating out of 10; a model may still send anything.
+    e.rating = std::clamp(ModuleAnswers::rating(o.value(u"rating"_s)), 0, 10);
     e.comment = RecordJson::text(o.value(u"comment"_s));
     for (const QJsonValue &item : o.value(u"errors"_s).toArray()) {
         if (!item.isObject())

@@ -57,7 +57,7 @@ struct WritingError
 /// The writing coach's evaluation.
 struct WritingEvaluation
 {
-    int rating = 0;
+    int rating = 0; ///< 0 to 10
     QString comment;
     QList<WritingError> errors;
     QStringList improvements;

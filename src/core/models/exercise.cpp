@@ -207,18 +207,18 @@ Exercise Exercise::fromJson(const QJsonObject &raw)
 {
     const QJsonObject map = TextClean::withoutBidiControls(raw);
     Exercise e;
-    e.m_id = RecordJson::text(map.value(u"id"_s));
-    e.m_type = exerciseTypeFromName(RecordJson::text(map.value(u"type"_s)));
-    e.m_prompt = RecordJson::text(map.value(u"prompt"_s));
+    e.m_id = RecordJson::plainText(map.value(u"id"_s));
+    e.m_type = exerciseTypeFromName(RecordJson::plainText(map.value(u"type"_s)));
+    e.m_prompt = RecordJson::plainText(map.value(u"prompt"_s));
     e.m_options = storedTextList(map, u"options"_s);
-    e.m_answer = RecordJson::text(map.value(u"answer"_s));
+    e.m_answer = RecordJson::plainText(map.value(u"answer"_s));
     e.m_accept = storedTextList(map, u"accept"_s);
-    e.m_explanation = RecordJson::text(map.value(u"explanation"_s));
-    e.m_hint = RecordJson::text(map.value(u"hint"_s));
-    e.m_audioText = RecordJson::text(map.value(u"audio_text"_s));
-    e.m_reading = RecordJson::text(map.value(u"reading"_s));
-    e.m_source = RecordJson::text(map.value(u"source"_s));
-    e.m_imageQuery = RecordJson::text(map.value(u"image_query"_s));
+    e.m_explanation = RecordJson::plainText(map.value(u"explanation"_s));
+    e.m_hint = RecordJson::plainText(map.value(u"hint"_s));
+    e.m_audioText = RecordJson::plainText(map.value(u"audio_text"_s));
+    e.m_reading = RecordJson::plainText(map.value(u"reading"_s));
+    e.m_source = RecordJson::plainText(map.value(u"source"_s));
+    e.m_imageQuery = RecordJson::plainText(map.value(u"image_query"_s));
     return e;
 }
 
@@ -264,7 +264,7 @@ QuizQuestion QuizQuestion::fromMap(const QJsonObject &raw)
 {
     const QJsonObject map = TextClean::withoutBidiControls(raw);
     QuizQuestion q;
-    q.question = RecordJson::text(map.value(u"question"_s));
+    q.question = RecordJson::plainText(map.value(u"question"_s));
     q.options = lenientTextList(map.value(u"options"_s));
 
     const QJsonValue answer = map.value(u"answer"_s);
@@ -280,15 +280,34 @@ QuizQuestion QuizQuestion::fromMap(const QJsonObject &raw)
     q.correctIndex =
         q.options.isEmpty() ? 0 : int(std::clamp<qint64>(index, 0, q.options.size() - 1));
 
-    q.explanation = RecordJson::text(map.value(u"explanation"_s));
+    q.explanation = RecordJson::plainText(map.value(u"explanation"_s));
     const QJsonValue kind = map.value(u"kind"_s);
     if (!RecordJson::isAbsent(kind))
-        q.kind = RecordJson::text(kind).toLower();
+        q.kind = RecordJson::plainText(kind, q.kind).toLower();
     q.answerText =
-        answer.isString() ? answer.toString() : RecordJson::text(map.value(u"answer_text"_s));
+        answer.isString() ? answer.toString() : RecordJson::plainText(map.value(u"answer_text"_s));
     q.accept = lenientTextList(map.value(u"accept"_s));
-    q.imageQuery = RecordJson::text(map.value(u"image_query"_s));
+    q.imageQuery = RecordJson::plainText(map.value(u"image_query"_s));
     return q;
+}
+
+bool QuizQuestion::askable(const QJsonObject &map)
+{
+    const QuizQuestion q = fromMap(map);
+    if (q.question.trimmed().isEmpty())
+        return false;
+    const Exercise exercise = q.toExercise({});
+    // Typed answers, open questions, pairs and word orders can always be given.
+    if (exercise.type() != ExerciseType::multipleChoice)
+        return true;
+    if (q.options.size() < 2 || Exercise::normalize(exercise.answer()).isEmpty())
+        return false;
+    // An index that names no option is a broken answer key, not the last option.
+    const QJsonValue answer = map.value(u"answer"_s);
+    if (!answer.isDouble())
+        return true;
+    const double index = answer.toDouble();
+    return index == std::floor(index) && index >= 0 && index < double(q.options.size());
 }
 
 Exercise QuizQuestion::toExercise(const QString &source) const

@@ -121,6 +121,10 @@ struct QuizQuestion
     /// Never fails: AI answers are read as far as they make sense. List elements that are
     /// numbers or booleans become text; other non-text elements are skipped.
     static QuizQuestion fromMap(const QJsonObject &map);
+    /// Whether the runner can ask the question in `map` and the learner answer it: it has a
+    /// text, and when it becomes a multiple choice, at least two options and an answer that
+    /// names one of them (a number must be an index of the options).
+    static bool askable(const QJsonObject &map);
     /// The exercise for this question, by kind; a question that does not fit its kind becomes a
     /// multiple-choice exercise.
     Exercise toExercise(const QString &source) const;

@@ -1,5 +1,6 @@
 #include "lesson.h"
 
+#include "exercise.h"
 #include "text/text_clean.h"
 
 #include <QJsonArray>
@@ -8,19 +9,19 @@ using namespace Qt::StringLiterals;
 
 LessonScreen LessonScreen::fromJson(const QJsonObject &json)
 {
-    using RecordJson::newerOrOlder, RecordJson::text;
+    using RecordJson::newerOrOlder, RecordJson::plainText;
     LessonScreen s;
-    s.title = text(json.value(u"title"_s));
-    s.type = text(json.value(u"type"_s), s.type);
-    s.narration = text(json.value(u"narration"_s));
-    s.speak = text(json.value(u"speak"_s));
+    s.title = plainText(json.value(u"title"_s));
+    s.type = plainText(json.value(u"type"_s), s.type);
+    s.narration = plainText(json.value(u"narration"_s));
+    s.speak = plainText(json.value(u"speak"_s));
     // Any object is kept as it is; "data" of another kind costs the screen its content, not
     // the whole lesson its 6000-token build.
     const QJsonValue data = json.value(u"data"_s);
     s.data = data.isObject() ? data.toObject() : QJsonObject();
-    s.imageQuery = text(newerOrOlder(json, u"image_query"_s, u"imageQuery"_s));
-    s.imageKind = text(newerOrOlder(json, u"image_kind"_s, u"imageKind"_s), s.imageKind);
-    s.imageCaption = text(newerOrOlder(json, u"image_caption"_s, u"imageCaption"_s));
+    s.imageQuery = plainText(newerOrOlder(json, u"image_query"_s, u"imageQuery"_s));
+    s.imageKind = plainText(newerOrOlder(json, u"image_kind"_s, u"imageKind"_s), s.imageKind);
+    s.imageCaption = plainText(newerOrOlder(json, u"image_caption"_s, u"imageCaption"_s));
     return s;
 }
 
@@ -55,14 +56,19 @@ Lesson Lesson::fromJson(const QJsonObject &raw)
 {
     const QJsonObject json = TextClean::withoutBidiControls(raw);
     Lesson l;
-    l.title = RecordJson::text(json.value(u"title"_s));
+    l.title = RecordJson::plainText(json.value(u"title"_s));
     const QJsonObject plan = RecordJson::object(json.value(u"plan"_s), u"Lesson.plan"_s);
-    l.center = RecordJson::text(plan.value(u"center"_s), l.title);
+    l.center = RecordJson::plainText(plan.value(u"center"_s), l.title);
     l.branches = RecordJson::objectList(plan.value(u"branches"_s), u"Lesson.plan.branches"_s);
     for (const QJsonObject &screen :
          RecordJson::objectList(json.value(u"screens"_s), u"Lesson.screens"_s))
         l.screens.append(LessonScreen::fromJson(screen));
-    l.quiz = RecordJson::objectList(json.value(u"quiz"_s), u"Lesson.quiz"_s);
+    for (const QJsonObject &question :
+         RecordJson::objectList(json.value(u"quiz"_s), u"Lesson.quiz"_s)) {
+        // A question the runner cannot ask would hold the quiz, and the block, up for good.
+        if (QuizQuestion::askable(question))
+            l.quiz.append(question);
+    }
     return l;
 }
 

@@ -40,7 +40,8 @@ struct Lesson
     QList<LessonScreen> screens;
     QList<QJsonObject> quiz; ///< raw question objects, read by the quiz question reader
 
-    /// A missing "plan" counts as empty; the centre falls back to the title. Throws
+    /// A missing "plan" counts as empty; the centre falls back to the title. Quiz questions the
+    /// runner cannot ask (`QuizQuestion::askable`) are left out. Throws
     /// DataFormatError when "plan" is not an object, or "screens", "quiz" or "branches" are not
     /// lists of objects.
     static Lesson fromJson(const QJsonObject &json);

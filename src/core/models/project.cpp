@@ -29,15 +29,15 @@ OrderedJsonArray vocabArray(const QList<VocabEntry> &entries)
 
 VocabEntry VocabEntry::fromJson(const QJsonObject &json)
 {
-    using RecordJson::newerOrOlder, RecordJson::text;
+    using RecordJson::newerOrOlder, RecordJson::plainText;
     VocabEntry v;
-    v.term = text(json.value(u"term"_s));
-    v.translation = text(newerOrOlder(json, u"translation"_s, u"meaning"_s));
-    v.example = text(json.value(u"example"_s));
-    v.pronunciation = text(newerOrOlder(json, u"pronunciation"_s, u"reading"_s));
+    v.term = plainText(json.value(u"term"_s));
+    v.translation = plainText(newerOrOlder(json, u"translation"_s, u"meaning"_s));
+    v.example = plainText(json.value(u"example"_s));
+    v.pronunciation = plainText(newerOrOlder(json, u"pronunciation"_s, u"reading"_s));
     v.exampleTranslation =
-        text(newerOrOlder(json, u"example_translation"_s, u"exampleTranslation"_s));
-    v.imageQuery = text(newerOrOlder(json, u"image_query"_s, u"imageQuery"_s));
+        plainText(newerOrOlder(json, u"example_translation"_s, u"exampleTranslation"_s));
+    v.imageQuery = plainText(newerOrOlder(json, u"image_query"_s, u"imageQuery"_s));
     return v;
 }
 
@@ -72,18 +72,18 @@ QString ProjectNode::idFor(int number)
 ProjectNode ProjectNode::fromJson(const QJsonObject &raw)
 {
     const QJsonObject json = TextClean::withoutBidiControls(raw);
-    using RecordJson::text, RecordJson::truncatedInt;
+    using RecordJson::plainText, RecordJson::truncatedInt;
     ProjectNode n;
-    n.title = text(json.value(u"title"_s));
-    n.id = text(json.value(u"id"_s), n.title);
-    n.goal = text(json.value(u"goal"_s));
-    n.group = text(json.value(u"group"_s));
+    n.title = plainText(json.value(u"title"_s));
+    n.id = plainText(json.value(u"id"_s), n.title);
+    n.goal = plainText(json.value(u"goal"_s));
+    n.group = plainText(json.value(u"group"_s));
     n.words = vocabList(json.value(u"words"_s), u"ProjectNode.words"_s);
     n.done = RecordJson::isTrue(json.value(u"done"_s));
     n.day = truncatedInt(json.value(u"day"_s), 0, u"ProjectNode.day"_s);
-    n.type = text(json.value(u"type"_s), n.type);
+    n.type = plainText(json.value(u"type"_s), n.type);
     n.minutes = truncatedInt(json.value(u"minutes"_s), 0, u"ProjectNode.minutes"_s);
-    n.check = text(RecordJson::newerOrOlder(json, u"check"_s, u"done_when"_s));
+    n.check = plainText(RecordJson::newerOrOlder(json, u"check"_s, u"done_when"_s));
     return n;
 }
 
@@ -126,10 +126,10 @@ PendingArea PendingArea::fromJson(const QJsonObject &raw)
 {
     const QJsonObject json = TextClean::withoutBidiControls(raw);
     PendingArea a;
-    a.title = RecordJson::text(json.value(u"title"_s));
-    a.description = RecordJson::text(json.value(u"description"_s));
+    a.title = RecordJson::plainText(json.value(u"title"_s));
+    a.description = RecordJson::plainText(json.value(u"description"_s));
     a.ownCourse = RecordJson::isTrue(json.value(u"own_course"_s));
-    a.ownCourseReason = RecordJson::text(json.value(u"own_course_reason"_s));
+    a.ownCourseReason = RecordJson::plainText(json.value(u"own_course_reason"_s));
     return a;
 }
 
@@ -175,14 +175,14 @@ Project Project::fresh(const Fresh &parts, const QDateTime &now)
 Project Project::fromItem(const QJsonObject &raw, const QDateTime &now)
 {
     const QJsonObject record = TextClean::withoutBidiControls(raw);
-    using RecordJson::text;
+    using RecordJson::plainText;
     const QJsonObject data = RecordJson::object(record.value(u"data"_s), u"Project.data"_s);
     Project p;
-    p.id = text(record.value(u"id"_s));
-    p.title = text(data.value(u"title"_s));
-    p.topic = text(data.value(u"topic"_s));
-    p.kind = text(data.value(u"kind"_s), p.kind);
-    p.planCenter = text(data.value(u"plan_center"_s), p.title);
+    p.id = plainText(record.value(u"id"_s));
+    p.title = plainText(data.value(u"title"_s));
+    p.topic = plainText(data.value(u"topic"_s));
+    p.kind = plainText(data.value(u"kind"_s), p.kind);
+    p.planCenter = plainText(data.value(u"plan_center"_s), p.title);
     for (const QJsonObject &node :
          RecordJson::objectList(data.value(u"nodes"_s), u"Project.nodes"_s))
         p.nodes.append(ProjectNode::fromJson(node));
@@ -190,13 +190,14 @@ Project Project::fromItem(const QJsonObject &raw, const QDateTime &now)
     if (const QJsonValue exam = data.value(u"exam"_s); exam.isObject())
         p.exam = ExamInfo::fromJson(exam.toObject());
     const QString nowText = timeText(now);
-    p.createdAt = text(data.value(u"created_at"_s), text(record.value(u"created_at"_s), nowText));
-    p.updatedAt = text(data.value(u"updated_at"_s), nowText);
+    p.createdAt =
+        plainText(data.value(u"created_at"_s), plainText(record.value(u"created_at"_s), nowText));
+    p.updatedAt = plainText(data.value(u"updated_at"_s), nowText);
     for (const QJsonObject &area :
          RecordJson::objectList(data.value(u"pending_areas"_s), u"Project.pending_areas"_s))
         p.pendingAreas.append(PendingArea::fromJson(area));
-    p.buildDepth = text(data.value(u"build_depth"_s), p.buildDepth);
-    p.setupContext = text(data.value(u"setup_context"_s));
+    p.buildDepth = plainText(data.value(u"build_depth"_s), p.buildDepth);
+    p.setupContext = plainText(data.value(u"setup_context"_s));
     return p;
 }
 

@@ -125,6 +125,11 @@ QString text(const QJsonValue &value, const QString &fallback)
     return fallback;
 }
 
+QString plainText(const QJsonValue &value, const QString &fallback)
+{
+    return value.isObject() || value.isArray() ? fallback : text(value, fallback);
+}
+
 QJsonValue newerOrOlder(const QJsonObject &object, const QString &newer, const QString &older)
 {
     const QJsonValue value = object.value(newer);

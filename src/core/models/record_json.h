@@ -58,6 +58,10 @@ bool isAbsent(const QJsonValue &value);
 /// list as its compact JSON text; absent or null gives the fallback.
 QString text(const QJsonValue &value, const QString &fallback = {});
 
+/// A text where only a text belongs: as `text`, but an object or a list counts as absent, so a
+/// model's nested answer never shows as JSON in a title.
+QString plainText(const QJsonValue &value, const QString &fallback = {});
+
 /// The value under the newer key, or under the older key when the newer one is absent or null.
 QJsonValue newerOrOlder(const QJsonObject &object, const QString &newer, const QString &older);
 

@@ -165,6 +165,12 @@ QCoro::Task<void> ProgramSetupController::loadAsync()
         co_return;
     }
     const CourseAnswers::TopicPlan read = CourseAnswers::TopicPlan::read(*plan, topic);
+    if (read.areas.isEmpty()) {
+        // Nothing to tick would leave only a button that never works.
+        setError(t(u"planNoAreasError"_s));
+        setLoading(false);
+        co_return;
+    }
     m_kind = read.kind;
     m_title = read.title;
     m_center = read.center;

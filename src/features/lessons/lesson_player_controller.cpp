@@ -108,7 +108,7 @@ QList<Exercise> LessonPlayerController::quizExercises() const
     QList<Exercise> out;
     const QString source = sourceLabel();
     for (const QJsonObject &question : m_lesson.quiz) {
-        if (RecordJson::text(question.value(u"question"_s)).isEmpty())
+        if (!QuizQuestion::askable(question))
             continue;
         out.append(QuizQuestion::fromMap(question).toExercise(source));
     }

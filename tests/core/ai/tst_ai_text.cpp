@@ -101,6 +101,17 @@ private slots:
             << u"```JSON\n{\"code\":\"a```b````c\"}\n```"_s << u"{\"code\":\"ab`c\"}"_s;
         QTest::newRow("fence inside prose is not a fence")
             << u"Look: ```{\"a\":1}```"_s << u"{\"a\":1}"_s;
+        QTest::newRow("fenced block wins over brackets in the prose")
+            << u"Hier ist der Plan [1]:\n```json\n{\"a\":1}\n```\nDas ist {wichtig}."_s
+            << u"{\"a\":1}"_s;
+        QTest::newRow("fenced list after a brace in the prose")
+            << u"Achtung {wichtig}:\n  ```\n[1,2]\n  ```"_s << u"[1,2]"_s;
+        QTest::newRow("leading fence, brackets in the prose after it")
+            << u"```json\n{\"a\":1}\n```\nSiehe [1]."_s << u"{\"a\":1}"_s;
+        QTest::newRow("fenced block cut off after prose")
+            << u"Plan [1]:\n```json\n{\"a\":[1,"_s << u"{\"a\":[1]}"_s;
+        QTest::newRow("fenced prose gives way to the value after it")
+            << u"Hinweis:\n```\nkein JSON\n```\n{\"a\":1}"_s << u"{\"a\":1}"_s;
     }
 
     void extract()

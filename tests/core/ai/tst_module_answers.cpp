@@ -143,6 +143,27 @@ private slots:
         QCOMPARE(bare.improvedVersion, QString());
     }
 
+    // The ring shows the rating out of 10, whatever the model sent.
+    void evaluationRatingIsHeldToTheRing_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("rating");
+        QTest::newRow("0") << u"0"_s << 0;
+        QTest::newRow("10") << u"10"_s << 10;
+        QTest::newRow("-1") << u"-1"_s << 0;
+        QTest::newRow("11") << u"11"_s << 10;
+        QTest::newRow("int max") << u"2147483647"_s << 10;
+        QTest::newRow("text -3") << u"\"-3\""_s << 0;
+    }
+    void evaluationRatingIsHeldToTheRing()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, rating);
+        const auto e =
+            ModuleAnswers::WritingEvaluation::read(json(u"{\"rating\":"_s + value + u'}'));
+        QCOMPARE(e.rating, rating);
+    }
+
     void pastedError_data()
     {
         QTest::addColumn<QString>("raw");

@@ -86,6 +86,10 @@ private slots:
             << QByteArray(R"({"title":"T","plan":{"center":null}})") << u"T"_s;
         QTest::newRow("neither") << QByteArray("{}") << QString();
         QTest::newRow("numeric title") << QByteArray(R"({"title":1989})") << u"1989"_s;
+        QTest::newRow("title that is an object reads as absent")
+            << QByteArray(R"({"title":{"de":"T"}})") << QString();
+        QTest::newRow("centre that is a list falls back to the title")
+            << QByteArray(R"({"title":"T","plan":{"center":["C"]}})") << u"T"_s;
     }
     void lessonCentre()
     {
@@ -111,6 +115,97 @@ private slots:
         QFETCH(QByteArray, stored);
         QVERIFY_THROWS_EXCEPTION(DataFormatError,
                                  Lesson::fromJson(QJsonDocument::fromJson(stored).object()));
+    }
+
+    // A question the runner cannot ask is left out when a lesson is read, so that the quiz can
+    // always be finished; the other questions stay as they were.
+    void unaskableQuestionsAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("question");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("choice with four options")
+            << QByteArray(R"({"question":"Q","kind":"choice","options":["a","b","c","d"],)"
+                          R"("answer":3})")
+            << true;
+        QTest::newRow("choice by option text")
+            << QByteArray(R"({"question":"Q","options":["a","b"],"answer":"b"})") << true;
+        QTest::newRow("choice with one option")
+            << QByteArray(R"({"question":"Q","kind":"choice","options":["a"],"answer":0})")
+            << false;
+        QTest::newRow("choice without options")
+            << QByteArray(R"({"question":"Q","kind":"choice","answer":0})") << false;
+        QTest::newRow("options that are no list")
+            << QByteArray(R"({"question":"Q","options":"a, b","answer":0})") << false;
+        QTest::newRow("index out of range")
+            << QByteArray(R"({"question":"Q","options":["a","b","c","d"],"answer":4})") << false;
+        QTest::newRow("negative index")
+            << QByteArray(R"({"question":"Q","options":["a","b"],"answer":-1})") << false;
+        QTest::newRow("fractional index")
+            << QByteArray(R"({"question":"Q","options":["a","b"],"answer":0.5})") << false;
+        QTest::newRow("right option blank")
+            << QByteArray(R"({"question":"Q","options":[" ","b"],"answer":0})") << false;
+        QTest::newRow("match without pairs")
+            << QByteArray(R"({"question":"Q","kind":"match","answer":"ok"})") << false;
+        QTest::newRow("match with pairs")
+            << QByteArray(R"({"question":"Q","kind":"match","options":["a|1","b|2","c|3"]})")
+            << true;
+        QTest::newRow("order") << QByteArray(
+                                      R"({"question":"Q","kind":"order","options":["b","a","c"],)"
+                                      R"("answer":"a b c"})")
+                               << true;
+        QTest::newRow("gap") << QByteArray(R"({"question":"Das ___ ist rot.","kind":"gap",)"
+                                           R"("answer":"Haus"})")
+                             << true;
+        QTest::newRow("gap without answer or options")
+            << QByteArray(R"({"question":"Q","kind":"gap"})") << false;
+        QTest::newRow("open") << QByteArray(R"({"question":"Erkläre.","kind":"open"})") << true;
+        QTest::newRow("no question text")
+            << QByteArray(R"({"kind":"short","answer":"a"})") << false;
+        QTest::newRow("question text that is a list")
+            << QByteArray(R"({"question":["Q"],"kind":"short","answer":"a"})") << false;
+    }
+    void unaskableQuestionsAreLeftOut()
+    {
+        QFETCH(QByteArray, question);
+        QFETCH(bool, kept);
+        const QByteArray first = R"({"question":"Wo?","kind":"short","answer":"Hier"})";
+        const QByteArray stored = R"({"quiz":[)" + first + ',' + question + R"(,)" + first + "]}";
+        const Lesson l = Lesson::fromJson(QJsonDocument::fromJson(stored).object());
+        QCOMPARE(l.quiz.size(), kept ? 3 : 2);
+        QCOMPARE(l.quiz.first(), QJsonDocument::fromJson(first).object());
+        if (kept)
+            QCOMPARE(l.quiz[1], QJsonDocument::fromJson(question).object());
+    }
+
+    // An object or a list where a screen has a text reads as absent, never as JSON text.
+    void screenTextsOfAnotherKind_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title") << u"title"_s << QString();
+        QTest::newRow("narration") << u"narration"_s << QString();
+        QTest::newRow("speak") << u"speak"_s << QString();
+        QTest::newRow("type keeps its default") << u"type"_s << u"concept"_s;
+        QTest::newRow("image_kind keeps its default") << u"image_kind"_s << u"photo"_s;
+        QTest::newRow("image_query") << u"image_query"_s << QString();
+        QTest::newRow("image_caption") << u"image_caption"_s << QString();
+    }
+    void screenTextsOfAnotherKind()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        for (const QJsonValue &value :
+             {QJsonValue(QJsonObject{{u"de"_s, u"Zelle"_s}}), QJsonValue(QJsonArray{u"Zelle"_s})}) {
+            const LessonScreen s = LessonScreen::fromJson(QJsonObject{{key, value}});
+            const QHash<QString, QString> values{{u"title"_s, s.title},
+                                                 {u"narration"_s, s.narration},
+                                                 {u"speak"_s, s.speak},
+                                                 {u"type"_s, s.type},
+                                                 {u"image_kind"_s, s.imageKind},
+                                                 {u"image_query"_s, s.imageQuery},
+                                                 {u"image_caption"_s, s.imageCaption}};
+            QCOMPARE(values.value(key), expected);
+        }
     }
 
     // A screen whose "data" is of another kind keeps its other fields and shows no content;

@@ -184,6 +184,16 @@ private slots:
             << QByteArray(R"({"check":null,"done_when":"alt"})") << u"check"_s << u"alt"_s;
         QTest::newRow("empty check stays")
             << QByteArray(R"({"check":"","done_when":"alt"})") << u"check"_s << QString();
+        QTest::newRow("title that is an object reads as absent")
+            << QByteArray(R"({"title":{"de":"Licht"}})") << u"title"_s << QString();
+        QTest::newRow("id that is a list falls back to the title")
+            << QByteArray(R"({"id":["n1"],"title":"Licht"})") << u"id"_s << u"Licht"_s;
+        QTest::newRow("goal that is a list reads as absent")
+            << QByteArray(R"({"goal":["sehen","messen"]})") << u"goal"_s << QString();
+        QTest::newRow("type that is an object keeps the default")
+            << QByteArray(R"({"type":{"name":"test"}})") << u"type"_s << u"lesson"_s;
+        QTest::newRow("check that is an object reads as absent")
+            << QByteArray(R"({"check":{"a":1},"done_when":"alt"})") << u"check"_s << QString();
     }
     void nodeReading()
     {
@@ -461,6 +471,13 @@ private slots:
             << QByteArray(R"({"data":{"exam":[]}})") << u"exam"_s << u"none"_s;
         QTest::newRow("exam object is read")
             << QByteArray(R"({"data":{"exam":{"subject":"Mathe"}}})") << u"exam"_s << u"Mathe"_s;
+        QTest::newRow("title that is an object reads as absent")
+            << QByteArray(R"({"data":{"title":{"de":"Koptisch"}}})") << u"title"_s << QString();
+        QTest::newRow("centre that is a list falls back to the title")
+            << QByteArray(R"({"data":{"title":"Koptisch","plan_center":["a"]}})") << u"planCenter"_s
+            << u"Koptisch"_s;
+        QTest::newRow("kind that is an object keeps the default")
+            << QByteArray(R"({"data":{"kind":{"a":1}}})") << u"kind"_s << u"general"_s;
     }
     void recordDefaults()
     {

@@ -294,6 +294,12 @@ private slots:
         QTest::newRow("null list")
             << QByteArray(R"({"options":null})") << u"options"_s << QString();
         QTest::newRow("empty list") << QByteArray(R"({"accept":[]})") << u"accept"_s << QString();
+        QTest::newRow("object as text reads as absent")
+            << QByteArray(R"({"prompt":{"de":"Hund"}})") << u"prompt"_s << QString();
+        QTest::newRow("list as text reads as absent")
+            << QByteArray(R"({"answer":["dog"]})") << u"answer"_s << QString();
+        QTest::newRow("type that is an object")
+            << QByteArray(R"({"type":{"name":"match"}})") << u"type"_s << u"flashcard"_s;
         QTest::newRow("unknown keys are ignored")
             << QByteArray(R"({"id":"x","weight":3,"audio_text":"hi"})") << u"audio_text"_s
             << u"hi"_s;
@@ -386,6 +392,9 @@ private slots:
             << u"choice"_s << QString() << QStringList({u"1989"_s, u"1990"_s, u"true"_s});
         QTest::newRow("options that are no list") << QByteArray(R"({"options":"a, b"})") << 0
                                                   << u"choice"_s << QString() << QStringList();
+        QTest::newRow("kind and answer_text that are no texts read as absent")
+            << QByteArray(R"({"kind":{"a":1},"answer_text":["Haus"]})") << 0 << u"choice"_s
+            << QString() << QStringList();
     }
     void quizFromMap()
     {

@@ -1,6 +1,9 @@
 #include "lesson_cache.h"
 
+#include "models/exercise.h"
+
 #include <QJsonObject>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +24,12 @@ QString LessonCache::cacheKey(const QString &topic, bool compact)
 
 bool LessonCache::isWhole(const Lesson &lesson, bool compact)
 {
-    return compact ? lesson.screens.size() >= 2 && lesson.quiz.size() >= 3
-                   : lesson.screens.size() >= 5 && lesson.quiz.size() >= 6;
+    // Only questions the runner can ask count: one it cannot would stop the quiz for good.
+    const auto questions =
+        std::count_if(lesson.quiz.cbegin(), lesson.quiz.cend(),
+                      [](const QJsonObject &q) { return QuizQuestion::askable(q); });
+    return compact ? lesson.screens.size() >= 2 && questions >= 3
+                   : lesson.screens.size() >= 5 && questions >= 6;
 }
 
 QCoro::Task<Lesson> LessonCache::lessonFor(UserProfile profile, QString topic, bool compact,

@@ -30,7 +30,8 @@ public:
     /// The trimmed topic, with "kurz:" in front for a compact lesson.
     static QString cacheKey(const QString &topic, bool compact);
     /// Whether a lesson is whole enough to be served again: at least 2 screens and 3 questions
-    /// when compact, 5 screens and 6 questions otherwise.
+    /// when compact, 5 screens and 6 questions otherwise, counting only questions the runner
+    /// can ask.
     static bool isWhole(const Lesson &lesson, bool compact);
 
 private:
